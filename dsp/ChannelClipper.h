@@ -1,0 +1,63 @@
+#pragma once
+
+#include "dsp/RelaxedAtomic.h"
+
+namespace qt {
+
+// Two-sided soft-knee gain computer for one channel: a compressor with a very high ratio, with its
+// own ceiling and knee width for samples at or above zero and for samples below zero.
+//
+// Setters may run on any thread while Process runs on the audio thread and ComputeGain or
+// GetMinimumGain on the editor thread; every field is a relaxed atomic read and written whole.
+// No setter validates or clamps, and each recomputes only its own side.
+class ChannelClipper {
+ public:
+  ChannelClipper() = default;
+
+  void SetRatio(double ratio);
+  void SetPositiveCeiling(double ceilingDb);
+  void SetNegativeCeiling(double ceilingDb);
+  void SetPositiveKneeWidth(double widthDb);
+  void SetNegativeKneeWidth(double widthDb);
+
+  // Linear gain for one sample. Only x < 0 takes the negative side; +0, -0 and NaN take the positive.
+  double ComputeGain(double x) const;
+
+  // Subtracts the input offset from each sample (not added back), applies the gain in place and
+  // records the smallest gain applied, 1.0 for an empty call.
+  void Process(double* samples, int count);
+
+  double GetMinimumGain() const { return mMinimumGain.Load(); }
+
+ private:
+  struct Side {
+    double ceiling;
+    double width;
+    double kneeLow;
+    double kneeHigh;
+  };
+  struct Settings {
+    Side positive;
+    Side negative;
+    double slope;
+  };
+
+  Settings Snapshot() const;
+  static double GainFor(const Settings& settings, double x);
+
+  RelaxedAtomic<double> mPositiveCeiling{0.0};
+  RelaxedAtomic<double> mNegativeCeiling{0.0};
+  RelaxedAtomic<double> mPositiveKneeLow{-3.0};
+  RelaxedAtomic<double> mPositiveKneeHigh{3.0};
+  RelaxedAtomic<double> mNegativeKneeLow{-3.0};
+  RelaxedAtomic<double> mNegativeKneeHigh{3.0};
+  RelaxedAtomic<double> mPositiveKneeWidth{6.0};
+  RelaxedAtomic<double> mNegativeKneeWidth{6.0};
+  RelaxedAtomic<double> mRatio{1.0};
+  // Starts at 1, not at the 0 the initial ratio would give; SetRatio makes it 1 - 1/ratio.
+  RelaxedAtomic<double> mSlope{1.0};
+  RelaxedAtomic<double> mMinimumGain{1.0};
+  RelaxedAtomic<double> mInputOffset{1e-10};
+};
+
+}  // namespace qt
