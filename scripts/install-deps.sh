@@ -7,8 +7,11 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev juce-modules-source-data libsndfile1-dev
-  nodejs npm chromium
+  chromium
 )
+# Node may come from another package that bundles npm; ask Debian only for what is absent.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
