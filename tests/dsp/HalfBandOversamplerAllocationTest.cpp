@@ -1,0 +1,59 @@
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dsp/HalfBandOversampler.h"
+
+// Counts every allocation through the global operator new in this test program.
+namespace {
+std::atomic<long> gAllocations{0};
+
+// Out of line, so that the compiler does not pair this free with the operator new it replaces.
+[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+
+namespace qt {
+namespace {
+
+// The effect's shape of use: an outer oversampler whose callback (a lambda holding one pointer) runs an
+// inner one in place, at every pair of rates, within the prepared block and beyond it.
+TEST(HalfBandOversamplerRealtime, NestedRunsNeverAllocate) {
+  for (bool blockMode : {true, false}) {
+    for (int outerExponent = 0; outerExponent <= 4; ++outerExponent) {
+      for (int innerExponent = 0; innerExponent <= 4; ++innerExponent) {
+        HalfBandOversampler outer(outerExponent, blockMode, 2, 2);
+        HalfBandOversampler inner(innerExponent, blockMode, 2, 2);
+        outer.PrepareForBlockSize(64);
+        inner.PrepareForBlockSize(64);
+        std::vector<double> left(200, 0.5);
+        std::vector<double> right(200, -0.5);
+        double* io[2] = {left.data(), right.data()};
+
+        const long before = gAllocations.load();
+        for (int frames : {64, 200}) {
+          outer.RunOversampled(io, io, frames, 2, 2, [&inner](double** in, double** out, int n) {
+            inner.RunOversampled(in, in, n, 2, 2, [](double**, double**, int) {});
+            for (int c = 0; c < 2; ++c) std::copy(in[c], in[c] + n, out[c]);
+          });
+        }
+        EXPECT_EQ(gAllocations.load(), before)
+            << "outer " << outerExponent << " inner " << innerExponent << " block mode " << blockMode;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qt
