@@ -1,0 +1,174 @@
+// Opens the built editor page in Debian's headless Chromium with a recorder standing in for the
+// plug-in side: it records what the page posts through IPlugSendMsg and makes the plug-in's script
+// calls. The page is served from a made-up origin; every other request is refused and recorded.
+import { readFileSync } from 'node:fs';
+import { after, before } from 'node:test';
+import { chromium } from 'playwright-core';
+
+// Paths from the CTest registration (editor/page/CMakeLists.txt).
+function requiredEnv(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run these tests through ctest -L page`);
+  return value;
+}
+
+export const kEditorHtmlPath = requiredEnv('QT_EDITOR_HTML');
+export const kEditorPageCppPath = requiredEnv('QT_EDITOR_PAGE_CPP');
+export const kArtifactsDir = requiredEnv('QT_PAGE_ARTIFACTS');
+const kPageUrl = 'http://editor.invalid/';
+
+// The parameter descriptions as the plug-in writes them, index order.
+const kParams = [
+  [0, 'Positive knee width', 'float', 0, 30, 0, 0.1, 'dB'],
+  [1, 'Negative knee width', 'float', 0, 30, 0, 0.1, 'dB'],
+  [2, 'Link knee', 'bool', 0, 1, 1, 1, ''],
+  [3, 'Positive ceiling', 'float', -30, 0, 0, 0.1, 'dB'],
+  [4, 'Negative ceiling', 'float', -30, 0, 0, 0.1, 'dB'],
+  [5, 'Link ceiling', 'bool', 0, 1, 1, 1, ''],
+  [6, 'Input', 'float', -15, 15, 0, 0.1, 'dB'],
+  [7, 'Output', 'float', -15, 15, 0, 0.1, 'dB'],
+  [8, 'Link I/O', 'bool', 0, 1, 1, 1, ''],
+  [9, 'Delta', 'bool', 0, 1, 0, 1, ''],
+  [10, 'Bypass', 'bool', 0, 1, 0, 1, ''],
+  [11, 'Oversampling', 'enum', 0, 4, 4, 1, ''],
+];
+
+export function paramDescription(index) {
+  const [id, name, type, min, max, def, step, label] = kParams[index];
+  const f = (v) => v.toFixed(6);
+  return `{"id":${id}, "name":"${name}", "type":"${type}", "min":${f(min)}, "max":${f(max)}, ` +
+    `"default":${f(def)}, "step":${f(step)}, "rate":"control","displayType":0,"label":"${label}"}`;
+}
+
+export const kDefaults = kParams.map(([, , , min, max, def]) => (def - min) / (max - min));
+
+export const b64 = (text) => Buffer.from(text, 'utf8').toString('base64');
+
+// "SCMFD(...)" and "SAMFD(...)" script texts exactly as the plug-in formats them.
+export function scmfd(ctrlTag, msgTag, payload) {
+  const text = b64(payload);
+  return `SCMFD(${ctrlTag}, ${msgTag}, ${text.length + 1}, "${text}")`;
+}
+
+export function samfd(msgTag, payload) {
+  const text = b64(payload);
+  return `SAMFD(${msgTag}, ${text.length + 1}, "${text}")`;
+}
+
+export const kPlugInfo = {
+  buildDate: 'Apr 10 2024',
+  copyright: 'Copyright 2024 Quorva',
+  dark: 0,
+  factoryPresets: ['Empty'],
+  height: 720,
+  manufacturer: 'Quorva',
+  name: 'QuorvaTrelix',
+  trackname: '',
+  version: '1.0.1',
+  width: 1080,
+};
+
+const kRecorder = `
+  window.__sent = [];
+  window.IPlugSendMsg = (m) => { window.__sent.push(JSON.parse(JSON.stringify(m))); };
+`;
+
+// One browser per test file (launched on a fresh temporary profile), a fresh context per page.
+export function useBrowser() {
+  const state = {};
+  before(async () => {
+    state.browser = await chromium.launch({
+      executablePath: '/usr/bin/chromium',
+      args: [
+        '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      ],
+    });
+    state.html = readFileSync(kEditorHtmlPath);
+  });
+  after(async () => {
+    await state.browser?.close();
+  });
+  return state;
+}
+
+// Fake time of the page's first script when the clock option is given.
+export const kPageStart = Date.UTC(2024, 3, 10, 12);
+
+const kViewport = { width: 1080, height: 720 };
+
+// Opens the page at 1080 x 720. Options: screen (default: the window's size), colorScheme,
+// clock (the page's timers run only when the test moves Playwright's clock; time stands at
+// kPageStart while the page loads), describe (send the twelve descriptions and default values;
+// default true).
+export async function openEditor(state, options = {}) {
+  const context = await state.browser.newContext({
+    viewport: kViewport,
+    screen: options.screen ?? kViewport,
+    colorScheme: options.colorScheme ?? 'light',
+  });
+  const refused = [];
+  await context.route('**/*', (route) => {
+    const url = route.request().url();
+    if (url === kPageUrl) {
+      return route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: state.html });
+    }
+    refused.push(url);
+    return route.abort();
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  await page.addInitScript(kRecorder);
+  if (options.clock) {
+    await page.clock.install({ time: kPageStart - 1000 });
+    await page.clock.pauseAt(kPageStart);
+  }
+  await page.goto(kPageUrl, { waitUntil: 'load' });
+  const editor = new Editor(page, context, refused, errors);
+  if (options.describe !== false) await editor.describeAll();
+  return editor;
+}
+
+export class Editor {
+  constructor(page, context, refused, errors) {
+    this.page = page;
+    this.context = context;
+    this.refused = refused;
+    this.errors = errors;
+  }
+
+  close() {
+    return this.context.close();
+  }
+
+  // Runs script calls of the plug-in side, in order.
+  call(...scripts) {
+    return this.page.evaluate(scripts.join(';\n'));
+  }
+
+  async describeAll() {
+    await this.call(...kParams.map((_, i) => scmfd(i, -1, paramDescription(i))));
+    await this.call(...kDefaults.map((v, i) => `SPVFD(${i}, ${v.toFixed(6)})`));
+  }
+
+  // Messages the page posted since the last call, parsed; SAMFUI data decoded to text.
+  async takeSent() {
+    const sent = await this.page.evaluate(() => window.__sent.splice(0));
+    return sent.map((m) => (m.msg === 'SAMFUI'
+      ? { ...m, text: Buffer.from(m.data, 'base64').toString('utf8') } : m));
+  }
+
+  value(paramIdx) {
+    return this.page.evaluate((i) => GetControlByParamId(i)[0]._value, paramIdx);
+  }
+
+  box(elementId) {
+    return this.page.inputValue(`#${elementId}`);
+  }
+}
+
+export const spvfui = (sent) => sent.filter((m) => m.msg === 'SPVFUI');
