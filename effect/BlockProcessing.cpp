@@ -1,0 +1,99 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "effect/QuorvaTrelix.h"
+
+namespace qt {
+
+namespace {
+
+void CopyChannel(const double* from, double* to, int nFrames) {
+  if (from != to) std::memmove(to, from, static_cast<std::size_t>(nFrames) * sizeof(double));
+}
+
+void ScaleChannel(double* samples, int nFrames, double gain) {
+  for (int i = 0; i < nFrames; ++i) samples[i] *= gain;
+}
+
+// Keeps, per channel, the signed sample of largest magnitude; the first of equal magnitudes stays
+// and a NaN never becomes the peak.
+void RaisePeaks(RelaxedAtomic<double>* peaks, double* const* channels, int nChannels, int nFrames) {
+  for (int c = 0; c < nChannels; ++c) {
+    double peak = peaks[c].Load();
+    double magnitude = std::fabs(peak);
+    bool raised = false;
+    for (int i = 0; i < nFrames; ++i) {
+      const double sample = channels[c][i];
+      if (std::fabs(sample) > magnitude) {
+        peak = sample;
+        magnitude = std::fabs(sample);
+        raised = true;
+      }
+    }
+    if (raised) peaks[c].Store(peak);
+  }
+}
+
+}  // namespace
+
+void QuorvaTrelix::ProcessBlock(double** inputs, double** outputs, int nFrames) {
+  const int nChannels = std::min(CountConnectedInputs(), kMaxChannels);
+  if (nFrames <= 0 || nChannels <= 0) return;
+  mNumChannels.Store(nChannels);
+
+  // Taking the request before reconfiguring keeps one that arrives meanwhile for the next block.
+  if (mOversamplingChanged.Exchange(false)) ReconfigureOversampling();
+  if (BlockSize() != mCachedBlockSize) ConfigureOversampling();
+
+  if (mBypass.Load()) {
+    for (int c = 0; c < nChannels; ++c) CopyChannel(inputs[c], outputs[c], nFrames);
+    return;
+  }
+
+  const double inputGain = mInputGain.Load();
+  for (int c = 0; c < nChannels; ++c) ScaleChannel(inputs[c], nFrames, inputGain);
+  RaisePeaks(mInputPeaks, inputs, nChannels, nFrames);
+
+  // Every buffer holds one prepared block: a longer block than the host announced runs in segments of
+  // that size, continuing the filters from segment to segment.
+  const int segmentSize = std::max(1, mCachedBlockSize);
+  const auto outerRate = [this](double** in, double** out, int n) { ProcessOuterRate(in, out, n); };
+  for (int offset = 0; offset < nFrames; offset += segmentSize) {
+    const int n = std::min(segmentSize, nFrames - offset);
+    double* segment[kMaxChannels] = {};
+    for (int c = 0; c < nChannels; ++c) segment[c] = inputs[c] + offset;
+    mOuterOversampler.RunOversampled(segment, segment, n, nChannels, nChannels, outerRate);
+  }
+
+  const double outputGain = mOutputGain.Load();
+  for (int c = 0; c < nChannels; ++c) {
+    CopyChannel(inputs[c], outputs[c], nFrames);
+    ScaleChannel(outputs[c], nFrames, outputGain);
+  }
+  RaisePeaks(mOutputPeaks, outputs, nChannels, nFrames);
+}
+
+void QuorvaTrelix::ProcessOuterRate(double** inputs, double** outputs, int nFrames) {
+  const int nChannels = mNumChannels.Load();
+  const auto fullRate = [this](double** in, double** out, int n) { ProcessFullRate(in, out, n); };
+  mInnerOversampler.RunOversampled(inputs, inputs, nFrames, nChannels, nChannels, fullRate);
+  for (int c = 0; c < nChannels; ++c) CopyChannel(inputs[c], outputs[c], nFrames);
+}
+
+void QuorvaTrelix::ProcessFullRate(double** inputs, double** outputs, int nFrames) {
+  const int nChannels = mNumChannels.Load();
+  for (int c = 0; c < nChannels; ++c) {
+    std::copy_n(inputs[c], nFrames, mDryBuffers[static_cast<std::size_t>(c)].data());
+    mClippers[c].Process(inputs[c], nFrames);
+  }
+  if (mDelta.Load()) {
+    for (int c = 0; c < nChannels; ++c) {
+      const double* dry = mDryBuffers[static_cast<std::size_t>(c)].data();
+      for (int i = 0; i < nFrames; ++i) inputs[c][i] -= dry[i];
+    }
+  }
+  for (int c = 0; c < nChannels; ++c) CopyChannel(inputs[c], outputs[c], nFrames);
+}
+
+}  // namespace qt

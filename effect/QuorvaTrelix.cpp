@@ -1,0 +1,35 @@
+#include "effect/QuorvaTrelix.h"
+
+#include "effect/EffectConfig.h"
+#include "effect/ParamTable.h"
+
+namespace qt {
+
+namespace {
+
+constexpr double kClipperRatio = 1000.0;
+// The clippers' settings until the parameters are first applied.
+constexpr double kStartNegativeCeilingDb = -1.0;
+constexpr double kStartPositiveCeilingDb = 1.0;
+// The oversamplers prepare themselves for this block size when they are built.
+constexpr int kStartBlockSize = 512;
+
+}  // namespace
+
+QuorvaTrelix::QuorvaTrelix(const InstanceInfo& info) : FormatWrapper(info, MakePluginConfig()) {
+  DefineParams(*this);
+  SetEditorInitFunction([this] { LoadEditorPage(); });
+  mDryBuffers.resize(kMaxChannels);
+  for (int c = 0; c < kMaxChannels; ++c) {
+    mClippers[c].SetRatio(kClipperRatio);
+    mClippers[c].SetNegativeCeiling(kStartNegativeCeilingDb);
+    mClippers[c].SetPositiveCeiling(kStartPositiveCeilingDb);
+    mDryBuffers[c].resize(kStartBlockSize, 0.0);
+    mInputPeaks[c].Store(0.0);
+    mOutputPeaks[c].Store(0.0);
+  }
+  mUiMode = LoadPreferences();
+  FillFactoryPresets(nullptr, 1);
+}
+
+}  // namespace qt

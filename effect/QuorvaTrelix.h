@@ -1,0 +1,91 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dsp/ChannelClipper.h"
+#include "dsp/HalfBandOversampler.h"
+#include "dsp/RelaxedAtomic.h"
+#include "editor/UiMode.h"
+#include "effect/FormatWrapper.h"
+#include "effect/ParamIndex.h"
+
+namespace qt {
+
+// The effect: a two-sided soft-knee clipper with input and output gain, three one-way links,
+// "Delta", bypass and nested half-band oversampling, on the framework base of the build. One object
+// per plug-in instance; the framework calls it through the overridden operations below.
+//
+// Fields shared by the audio thread, the editor thread and the threads that deliver parameter
+// changes are relaxed atomics, each read and written whole; nothing is locked between them.
+class QuorvaTrelix : public FormatWrapper {
+ public:
+  static constexpr int kMaxChannels = 2;
+
+  // Hands the configuration to the framework, defines the parameters, installs the page loader,
+  // gives the clippers their starting settings, reads the interface mode and fills the factory
+  // preset "Empty". The parameter values reach the processing members only when announced.
+  explicit QuorvaTrelix(const InstanceInfo& info);
+  ~QuorvaTrelix() override = default;
+
+  // Parameter changes and links.
+  void ApplyParamChange(int paramIdx, ParamChangeSource source, int sampleOffset) override;
+  void SendLinkedParamToEditor(int paramIdx, ParamChangeSource source) override;
+
+  // Saved state: a little-endian int32 byte count and compact JSON naming every parameter.
+  bool WriteStateChunk(StateChunk& chunk) override;
+  int ReadStateChunk(const StateChunk& chunk, int startPos) override;
+
+  // Block processing and the processor reset.
+  void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+  void ConfigureOversampling() override;
+
+ private:
+  friend class QuorvaTrelixInspector;  // tests read the processing members
+
+  double Value(int paramIdx) const { return ParamValue(ParamAt(paramIdx)); }
+
+  // The follower step of a link: store value, then set the follower again from its normalised
+  // form, which tells the host and applies the follower's change before returning.
+  void SetFollower(int follower, double value);
+  void ApplyKneeLink();
+  void ApplyCeilingLink();
+
+  // Every step of ConfigureOversampling after its early return.
+  void ReconfigureOversampling();
+
+  void ProcessOuterRate(double** inputs, double** outputs, int nFrames);
+  void ProcessFullRate(double** inputs, double** outputs, int nFrames);
+
+  // Gives every parameter named in the JSON state text its value, then applies all parameters.
+  // Throws the JSON library's errors.
+  void RestoreStateText(const std::string& text);
+
+  // Editor side.
+  void LoadEditorPage();
+  int LoadPreferences();
+
+  RelaxedAtomic<int> mNumChannels{0};
+  int mCachedBlockSize = 0;
+  int mCachedSampleRate = 0;
+  int mTotalOversampling = 1;
+  RelaxedAtomic<bool> mOversamplingChanged{true};
+  RelaxedAtomic<bool> mDelta{false};
+  RelaxedAtomic<bool> mBypass{false};
+  RelaxedAtomic<bool> mCurveDirty{true};
+  RelaxedAtomic<double> mInputGain{1.0};
+  RelaxedAtomic<double> mOutputGain{1.0};
+  std::vector<std::string> mUserPresetNames;
+  std::vector<double> mTransferCurve;
+  RelaxedAtomic<double> mInputPeaks[kMaxChannels]{0.0, 0.0};
+  RelaxedAtomic<double> mOutputPeaks[kMaxChannels]{0.0, 0.0};
+  std::mutex mFileMutex;
+  HalfBandOversampler mOuterOversampler{0, true, kMaxChannels, kMaxChannels};
+  HalfBandOversampler mInnerOversampler{4, true, kMaxChannels, kMaxChannels};
+  int mUiMode = kUiModeAuto;
+  ChannelClipper mClippers[kMaxChannels];
+  std::vector<std::vector<double>> mDryBuffers;
+};
+
+}  // namespace qt

@@ -1,0 +1,105 @@
+#include "platform/framework/EditorLoop.h"
+
+namespace qt {
+
+void EditorLoop::Post(Task task) {
+  {
+    std::lock_guard lock(mMutex);
+    mTasks.push_back(std::move(task));
+  }
+  mChanged.notify_all();
+}
+
+EditorLoop::TimerId EditorLoop::AddTimer(Duration period, Task tick) {
+  TimerId id = 0;
+  {
+    std::lock_guard lock(mMutex);
+    id = mNextTimerId++;
+    const Duration safePeriod = period > Duration(0) ? period : Duration(1);
+    mTimers.emplace(id, Timer{safePeriod, mNow + safePeriod, std::make_shared<Task>(std::move(tick))});
+  }
+  mChanged.notify_all();
+  return id;
+}
+
+void EditorLoop::RemoveTimer(TimerId id) {
+  std::unique_lock lock(mMutex);
+  mTimers.erase(id);
+  if (mRunningThread != std::this_thread::get_id()) {
+    mChanged.wait(lock, [&] { return mRunningTimer != id; });
+  }
+}
+
+void EditorLoop::AdvanceBy(Duration elapsed) {
+  std::unique_lock lock(mMutex);
+  RunDue(lock, mNow + elapsed);
+}
+
+EditorLoop::Duration EditorLoop::Now() const {
+  std::lock_guard lock(mMutex);
+  return mNow;
+}
+
+void EditorLoop::RunDue(std::unique_lock<std::mutex>& lock, Duration now) {
+  for (;;) {
+    if (!mTasks.empty()) {
+      Task task = std::move(mTasks.front());
+      mTasks.pop_front();
+      mRunningThread = std::this_thread::get_id();
+      lock.unlock();
+      task();
+      lock.lock();
+      mRunningThread = {};
+      continue;
+    }
+    auto next = mTimers.end();
+    for (auto it = mTimers.begin(); it != mTimers.end(); ++it) {
+      if (it->second.due <= now && (next == mTimers.end() || it->second.due < next->second.due)) next = it;
+    }
+    if (next == mTimers.end()) break;
+    Timer& timer = next->second;
+    if (timer.due > mNow) mNow = timer.due;
+    timer.due += timer.period;
+    const std::shared_ptr<Task> tick = timer.tick;
+    mRunningTimer = next->first;
+    mRunningThread = std::this_thread::get_id();
+    lock.unlock();
+    (*tick)();
+    lock.lock();
+    mRunningTimer = 0;
+    mRunningThread = {};
+    mChanged.notify_all();
+  }
+  if (now > mNow) mNow = now;
+}
+
+void EditorLoop::Run() {
+  std::unique_lock lock(mMutex);
+  mStopping = false;
+  const auto start = std::chrono::steady_clock::now() - mNow;
+  const auto clockNow = [&] {
+    return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
+  };
+  while (!mStopping) {
+    RunDue(lock, clockNow());
+    Duration nextDue = Duration::max();
+    for (const auto& [id, timer] : mTimers) nextDue = std::min(nextDue, timer.due);
+    // Every change notifies; waking early only makes the next turn find nothing due.
+    if (mStopping || !mTasks.empty()) continue;
+    if (nextDue == Duration::max()) {
+      mChanged.wait(lock);
+    } else {
+      mChanged.wait_until(lock, start + nextDue);
+    }
+  }
+}
+
+void EditorLoop::Stop() {
+  {
+    std::lock_guard lock(mMutex);
+    mStopping = true;
+  }
+  mChanged.notify_all();
+}
+
+}  // namespace qt

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string_view>
+
+#include "dsp/RelaxedAtomic.h"
+#include "platform/framework/EditorLoop.h"
+#include "platform/framework/IPluginBase.h"
+#include "platform/framework/InstanceInfo.h"
+
+namespace qt {
+
+// The host-facing plug-in: parameter changes that the host must hear of, the host's identity, and
+// the 50 ms editor timer that runs the idle operation from construction to destruction.
+// A format wrapper derives from this class (and from IPlugProcessor) and implements the host notices.
+class IPlugAPIBase : public IPluginBase {
+ public:
+  static constexpr EditorLoop::Duration kIdlePeriod{50};
+
+  // The instance's timer runs on info.editorLoop until destruction; without a loop this throws
+  // std::invalid_argument.
+  IPlugAPIBase(const InstanceInfo& info, const PluginConfig& config);
+  ~IPlugAPIBase() override;
+
+  // Sets a parameter as the page or a link does: value := (max - min) x normalized + min by the
+  // store rule, the host is told normalized, then ApplyParamChange(paramIdx, kSourceEditor, -1)
+  // runs to its end. Nothing for an index outside the parameters. Any thread.
+  void SetParamFromNormalized(int paramIdx, double normalized);
+
+  // The framework's code for the host application (HostLookup.h).
+  int HostId() const { return mHostId.Load(); }
+
+  // The idle operation, run by every tick of the 50 ms timer on the editor loop. The framework's
+  // version does nothing.
+  virtual void SendMetersAndCurve();
+
+ protected:
+  // Wrappers: the host's product name, when they learn it.
+  void SetHost(std::string_view productName);
+
+  // Host notice of a new normalised parameter value (VST 3: a value change through the component
+  // handler, no begin/end; VST 2: automate). Runs on the thread that set the parameter: the editor
+  // thread, a restoring thread, or the audio thread when automation of a link leader moves its follower.
+  virtual void InformHostOfParamChange(int paramIdx, double normalized) = 0;
+  // Host notices that the user begins or ends changing a parameter in the page. Editor thread.
+  virtual void BeginInformHostOfParamChange(int paramIdx) = 0;
+  virtual void EndInformHostOfParamChange(int paramIdx) = 0;
+
+ private:
+  EditorLoop& mEditorLoop;
+  EditorLoop::TimerId mIdleTimer;
+  RelaxedAtomic<int> mHostId;
+};
+
+}  // namespace qt

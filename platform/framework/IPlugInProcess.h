@@ -1,0 +1,76 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/framework/IPlugAPIBase.h"
+#include "platform/framework/IPlugProcessor.h"
+
+namespace qt {
+
+// The plug-in base for use inside one process without a plug-in format: the caller plays the host
+// (and, when it opens one, the page), and the base records what a host and a page would be told.
+// Tests and tools build the effect on it.
+class IPlugInProcess : public IPlugAPIBase, public IPlugProcessor {
+ public:
+  struct HostParamChange {
+    int paramIdx;
+    double normalized;
+  };
+
+  IPlugInProcess(const InstanceInfo& info, const PluginConfig& config);
+
+  // The host's side.
+  // Announces every parameter with kSourceAnnouncement, as a VST 3 wrapper does at the end of its
+  // initialisation and a VST 2 wrapper on opening.
+  void Initialize();
+  // Stores the sample rate and maximum block size, then runs the processor reset.
+  void Reset(double sampleRate, int blockSize);
+  // Processes one block with connectedInputs connected input channels.
+  void Process(double** inputs, double** outputs, int nFrames, int connectedInputs);
+  // Host automation delivered with the next block: the store rule, then
+  // ApplyParamChange(paramIdx, kSourceHost, sampleOffset).
+  void AutomateParam(int paramIdx, double normalized, int sampleOffset);
+  // A control moved in the page: SetParamFromNormalized, the store rule once more with the same
+  // value, then SendLinkedParamToEditor(paramIdx, kSourceEditor).
+  void MoveParamInEditor(int paramIdx, double normalized);
+  // The host saves the state: WriteStateChunk into an empty chunk.
+  StateChunk SaveState();
+  // The host restores a state: ReadStateChunk(chunk, 0).
+  int RestoreState(const StateChunk& chunk);
+
+  using IPlugAPIBase::SetHost;
+  using IPlugProcessor::SetBlockSize;
+  using IPlugProcessor::SetConnectedInputs;
+  using IPlugProcessor::SetSampleRate;
+
+  // What the host was told.
+  std::vector<HostParamChange> HostParamChanges() const;
+  std::vector<int> LatencyReports() const;
+  std::vector<int> TailReports() const;
+
+  // The page: while open, every script sent to it is kept in order.
+  void SetPageOpen(bool open);
+  std::vector<std::string> PageScripts() const;
+
+  void ClearRecords();
+
+ protected:
+  void InformHostOfParamChange(int paramIdx, double normalized) override;
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+  void InformHostOfLatencyChange(int samples) override;
+  void InformHostOfTailChange(int samples) override;
+  void EvaluateJavaScript(const std::string& script) override;
+
+ private:
+  mutable std::mutex mRecordMutex;  // records may come from several threads at once
+  std::vector<HostParamChange> mHostParamChanges;
+  std::vector<int> mLatencyReports;
+  std::vector<int> mTailReports;
+  bool mPageOpen = false;
+  std::vector<std::string> mPageScripts;
+};
+
+}  // namespace qt

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/framework/IParam.h"
+#include "platform/framework/ParamChangeSource.h"
+#include "platform/framework/PluginConfig.h"
+#include "platform/framework/PresetSlot.h"
+#include "platform/framework/StateChunk.h"
+#include "platform/framework/WebViewEditorDelegate.h"
+
+namespace qt {
+
+// The format-independent core of a plug-in: its configuration, its parameters, its preset slots
+// and the state operations built on them. The effect overrides the change notices and the state
+// serialisation; everything else is the framework's.
+class IPluginBase : public WebViewEditorDelegate {
+ public:
+  // Copies the configuration (each min/max pair ordered), creates paramCount undefined parameters
+  // and presetCount unfilled preset slots named "empty".
+  explicit IPluginBase(const PluginConfig& config);
+
+  const PluginConfig& Config() const { return mConfig; }
+  const std::vector<ChannelIoConfig>& ChannelIoConfigs() const { return mChannelIoConfigs; }
+
+  int NParams() const { return mConfig.paramCount; }
+  bool IsParamIndex(int paramIdx) const { return paramIdx >= 0 && paramIdx < NParams(); }
+  // paramIdx must be a parameter index.
+  IParam& ParamAt(int paramIdx) { return mParams[static_cast<std::size_t>(paramIdx)]; }
+  const IParam& ParamAt(int paramIdx) const { return mParams[static_cast<std::size_t>(paramIdx)]; }
+
+  // Processing-side notice of a parameter change, on the thread that delivers it (the audio thread
+  // for VST 3 automation). The framework's version does nothing.
+  virtual void ApplyParamChange(int paramIdx, ParamChangeSource source, int sampleOffset);
+  // Editor-side notice of a parameter change, on the editor thread or the caller's. The
+  // framework's version does nothing.
+  virtual void SendLinkedParamToEditor(int paramIdx, ParamChangeSource source);
+
+  // Appends the state to chunk; true when the chunk is not empty afterwards. Caller's thread.
+  virtual bool WriteStateChunk(StateChunk& chunk) = 0;
+  // Restores the state starting at startPos and returns the position after it (-1 when none could
+  // be read there). Caller's thread.
+  virtual int ReadStateChunk(const StateChunk& chunk, int startPos) = 0;
+
+  // For every parameter in index order: ApplyParamChange(i, source, -1), SendLinkedParamToEditor(i, source).
+  void AnnounceAllParams(ParamChangeSource source);
+
+  // The plain form of the state: one little-endian double per parameter in index order, each
+  // stored by the store rule. A parameter for which fewer than 8 bytes remain gets 0 (by the store
+  // rule) and reading stops; a negative startPos reads nothing. Then AnnounceAllParams with
+  // kSourceRestore. Returns the position after the last double, or -1 when the chunk ran short or
+  // startPos was negative.
+  int ReadParamValuesFromChunk(const StateChunk& chunk, int startPos);
+
+  // Every parameter takes its default by the store rule; no change notice.
+  void DefaultParamValues();
+
+  int NPresets() const { return static_cast<int>(mPresets.size()); }
+  const PresetSlot& PresetAt(int presetIdx) const { return mPresets[static_cast<std::size_t>(presetIdx)]; }
+  int CurrentPresetIdx() const { return mCurrentPreset; }
+
+  // Fills up to count unfilled slots, first to last: each takes name ("Empty" when null) and the
+  // current state from WriteStateChunk.
+  void FillFactoryPresets(const char* name, int count);
+  // Every unfilled slot takes the name "Empty" and the current state.
+  void EnsureFactoryPresets();
+  // Restores the first slot named name (an unfilled one takes the current state instead), makes it
+  // the current preset and sends every value to the page. False, changing nothing, for an empty
+  // name, no such slot, or a restore that returns a position below 1.
+  bool RestorePresetByName(std::string_view name);
+
+  // "SPVFD" for one parameter in the open page; value is normalised first (store rule, shape,
+  // clamped to 0..1) unless alreadyNormalized. Nothing for an index outside the parameters.
+  void SendParamValueToEditor(int paramIdx, double value, bool alreadyNormalized);
+  // SendParamValueToEditor for every parameter in index order.
+  void SendAllParamValuesToEditor();
+
+ private:
+  void FillPreset(PresetSlot& slot, std::string_view name);
+
+  PluginConfig mConfig;
+  std::vector<ChannelIoConfig> mChannelIoConfigs;
+  std::unique_ptr<IParam[]> mParams;
+  std::vector<PresetSlot> mPresets;
+  int mCurrentPreset = 0;
+};
+
+}  // namespace qt

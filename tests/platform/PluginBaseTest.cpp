@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/framework/EditorLoop.h"
+#include "platform/framework/HostLookup.h"
+#include "platform/framework/IPlugInProcess.h"
+
+namespace qt {
+namespace {
+
+// A plug-in of three parameters (a gain, a switch, a list) whose state is the plain form, and which
+// logs every notice the framework gives it.
+class LoggingPlugin : public IPlugInProcess {
+ public:
+  explicit LoggingPlugin(const InstanceInfo& info) : IPlugInProcess(info, MakeConfig()) {
+    DefineGainParam(ParamAt(0), "Gain", 0.0, -15.0, 15.0, 0.1, 0, "");
+    DefineBoolParam(ParamAt(1), "Switch", true, "", 0, "", "off", "on");
+    DefineEnumParam(ParamAt(2), "List", 1, {"a", "b", "c"}, 0, "");
+  }
+
+  static PluginConfig MakeConfig() {
+    PluginConfig config;
+    config.paramCount = 3;
+    config.presetCount = 2;
+    config.channelIo = "1-1 2-2";
+    config.minEditorWidth = 800;
+    config.maxEditorWidth = 200;
+    config.minEditorHeight = 100;
+    config.maxEditorHeight = 300;
+    config.latency = 7;
+    return config;
+  }
+
+  void ApplyParamChange(int paramIdx, ParamChangeSource source, int sampleOffset) override {
+    log.push_back("apply " + std::to_string(paramIdx) + " " + std::to_string(source) + " " +
+                  std::to_string(sampleOffset) + " value " + std::to_string(ParamValue(ParamAt(paramIdx))) +
+                  " host told " + std::to_string(HostParamChanges().size()));
+  }
+  void SendLinkedParamToEditor(int paramIdx, ParamChangeSource source) override {
+    log.push_back("editor " + std::to_string(paramIdx) + " " + std::to_string(source));
+  }
+  bool WriteStateChunk(StateChunk& chunk) override {
+    for (int i = 0; i < NParams(); ++i) chunk.AppendDouble(ParamValue(ParamAt(i)));
+    return chunk.Size() > 0;
+  }
+  int ReadStateChunk(const StateChunk& chunk, int startPos) override {
+    ++stateReads;
+    return ReadParamValuesFromChunk(chunk, startPos);
+  }
+  void ProcessBlock(double**, double**, int) override {}
+  void SendMetersAndCurve() override { ++idleTicks; }
+
+  std::vector<double> Values() const {
+    return {ParamValue(ParamAt(0)), ParamValue(ParamAt(1)), ParamValue(ParamAt(2))};
+  }
+
+  std::vector<std::string> log;
+  int stateReads = 0;
+  int idleTicks = 0;
+};
+
+class PluginBaseTest : public ::testing::Test {
+ protected:
+  EditorLoop mLoop;
+  LoggingPlugin mPlugin{InstanceInfo{&mLoop}};
+};
+
+TEST_F(PluginBaseTest, ConstructionCopiesAndOrdersTheConfiguration) {
+  const PluginConfig& config = mPlugin.Config();
+  EXPECT_EQ(config.minEditorWidth, 200);
+  EXPECT_EQ(config.maxEditorWidth, 800);
+  EXPECT_EQ(config.minEditorHeight, 100);
+  EXPECT_EQ(config.maxEditorHeight, 300);
+  EXPECT_EQ(mPlugin.ChannelIoConfigs(), (std::vector<ChannelIoConfig>{{1, 1}, {2, 2}}));
+  EXPECT_EQ(mPlugin.MaxInputs(), 2);
+  EXPECT_EQ(mPlugin.Latency(), 7);
+  ASSERT_EQ(mPlugin.NPresets(), 2);
+  EXPECT_EQ(mPlugin.PresetAt(0).name, "empty");
+  EXPECT_FALSE(mPlugin.PresetAt(0).filled);
+}
+
+TEST(ChannelIoTest, ParsesPairsAndSkipsMalformedOnes) {
+  EXPECT_EQ(ParseChannelIo("1-1 2-2"), (std::vector<ChannelIoConfig>{{1, 1}, {2, 2}}));
+  EXPECT_EQ(ParseChannelIo("0-2  x-1 3- -4 2-6"), (std::vector<ChannelIoConfig>{{0, 2}, {2, 6}}));
+  EXPECT_TRUE(ParseChannelIo("").empty());
+}
+
+TEST_F(PluginBaseTest, ConnectedInputsAreClampedToTheChannelConfigurations) {
+  for (const auto& [given, counted] : {std::pair{-1, 0}, std::pair{1, 1}, std::pair{2, 2}, std::pair{5, 2}}) {
+    mPlugin.SetConnectedInputs(given);
+    EXPECT_EQ(mPlugin.CountConnectedInputs(), counted) << given;
+  }
+}
+
+TEST_F(PluginBaseTest, SampleRateAndBlockSizeStayUsable) {
+  mPlugin.Reset(48000.0, 0);
+  EXPECT_EQ(mPlugin.BlockSize(), 1);
+  mPlugin.Reset(-1.0, 256);
+  EXPECT_EQ(mPlugin.SampleRate(), 48000.0);
+  EXPECT_EQ(mPlugin.BlockSize(), 256);
+}
+
+TEST_F(PluginBaseTest, AnnounceAllParamsAppliesThenSendsEachIndexInOrder) {
+  mPlugin.AnnounceAllParams(kSourceAnnouncement);
+  EXPECT_EQ(mPlugin.log, (std::vector<std::string>{
+                             "apply 0 0 -1 value 0.000000 host told 0", "editor 0 0",
+                             "apply 1 0 -1 value 1.000000 host told 0", "editor 1 0",
+                             "apply 2 0 -1 value 1.000000 host told 0", "editor 2 0"}));
+}
+
+TEST_F(PluginBaseTest, NormalizedSetterStoresTellsTheHostThenApplies) {
+  mPlugin.SetParamFromNormalized(0, 0.75);
+  mPlugin.SetParamFromNormalized(2, 0.8);  // 1.6, rounded to the step of the list
+  mPlugin.SetParamFromNormalized(3, 0.5);  // no such parameter
+  EXPECT_EQ(mPlugin.log, (std::vector<std::string>{"apply 0 3 -1 value 7.500000 host told 1",
+                                                   "apply 2 3 -1 value 2.000000 host told 2"}));
+  const auto told = mPlugin.HostParamChanges();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1].paramIdx, 2);
+  EXPECT_EQ(told[1].normalized, 0.8);  // the host hears the value as given
+}
+
+TEST_F(PluginBaseTest, PlainReaderTakesOneDoublePerParameter) {
+  StateChunk chunk;
+  chunk.AppendInt32(0x12345678);  // bytes before the start position
+  chunk.AppendDouble(-20.0);      // clamped
+  chunk.AppendDouble(0.4);        // rounded to 0
+  chunk.AppendDouble(1.6);        // rounded to 2
+  EXPECT_EQ(mPlugin.ReadParamValuesFromChunk(chunk, 4), 28);
+  EXPECT_EQ(mPlugin.Values(), (std::vector<double>{-15.0, 0.0, 2.0}));
+  // Every parameter is announced with the restore source afterwards.
+  ASSERT_EQ(mPlugin.log.size(), 6u);
+  EXPECT_EQ(mPlugin.log[0].substr(0, 10), "apply 0 2 ");
+}
+
+TEST_F(PluginBaseTest, PlainReaderStopsWithZeroWhereTheChunkRunsShort) {
+  StateChunk chunk;
+  chunk.AppendDouble(3.0);
+  chunk.AppendInt32(7);  // only 4 bytes for the second parameter
+  EXPECT_EQ(mPlugin.ReadParamValuesFromChunk(chunk, 0), -1);
+  EXPECT_EQ(mPlugin.Values(), (std::vector<double>{3.0, 0.0, 1.0}));  // the list keeps its value
+
+  mPlugin.log.clear();
+  EXPECT_EQ(mPlugin.ReadParamValuesFromChunk(chunk, -1), -1);
+  EXPECT_EQ(mPlugin.Values(), (std::vector<double>{3.0, 0.0, 1.0}));
+  EXPECT_EQ(mPlugin.log.size(), 6u);  // still announced
+}
+
+TEST_F(PluginBaseTest, FactoryPresetsFillUnfilledSlotsWithTheCurrentState) {
+  mPlugin.FillFactoryPresets(nullptr, 1);
+  EXPECT_EQ(mPlugin.PresetAt(0).name, "Empty");
+  EXPECT_TRUE(mPlugin.PresetAt(0).filled);
+  EXPECT_EQ(mPlugin.PresetAt(0).state.Size(), 24);
+  EXPECT_FALSE(mPlugin.PresetAt(1).filled);
+
+  StoreParamValue(mPlugin.ParamAt(0), 5.0);
+  mPlugin.EnsureFactoryPresets();
+  EXPECT_EQ(mPlugin.PresetAt(1).name, "Empty");
+  double stored = 0.0;
+  ASSERT_TRUE(mPlugin.PresetAt(1).state.ReadDouble(0, stored));
+  EXPECT_EQ(stored, 5.0);
+  ASSERT_TRUE(mPlugin.PresetAt(0).state.ReadDouble(0, stored));
+  EXPECT_EQ(stored, 0.0);  // a filled slot is left alone
+}
+
+TEST_F(PluginBaseTest, RestorePresetByNameReadsTheFirstSlotOfThatName) {
+  mPlugin.FillFactoryPresets("Loud", 1);
+  StoreParamValue(mPlugin.ParamAt(0), 9.0);
+  mPlugin.SetPageOpen(true);
+
+  EXPECT_FALSE(mPlugin.RestorePresetByName(""));
+  EXPECT_FALSE(mPlugin.RestorePresetByName("loud"));
+  EXPECT_EQ(mPlugin.stateReads, 0);
+  EXPECT_TRUE(mPlugin.PageScripts().empty());
+
+  EXPECT_TRUE(mPlugin.RestorePresetByName("Loud"));
+  EXPECT_EQ(mPlugin.stateReads, 1);
+  EXPECT_EQ(mPlugin.Values(), (std::vector<double>{0.0, 1.0, 1.0}));
+  EXPECT_EQ(mPlugin.CurrentPresetIdx(), 0);
+  EXPECT_EQ(mPlugin.PageScripts(),
+            (std::vector<std::string>{"SPVFD(0, 0.500000)", "SPVFD(1, 1.000000)", "SPVFD(2, 0.500000)"}));
+
+  // An unfilled slot takes the current state instead of being read.
+  StoreParamValue(mPlugin.ParamAt(0), -3.0);
+  EXPECT_TRUE(mPlugin.RestorePresetByName("empty"));
+  EXPECT_EQ(mPlugin.stateReads, 1);
+  EXPECT_TRUE(mPlugin.PresetAt(1).filled);
+  EXPECT_EQ(mPlugin.CurrentPresetIdx(), 1);
+  EXPECT_EQ(ParamValue(mPlugin.ParamAt(0)), -3.0);
+}
+
+TEST_F(PluginBaseTest, DefaultParamValuesGivesNoNotice) {
+  StoreParamValue(mPlugin.ParamAt(0), 4.0);
+  StoreParamValue(mPlugin.ParamAt(1), 0.0);
+  mPlugin.DefaultParamValues();
+  EXPECT_EQ(mPlugin.Values(), (std::vector<double>{0.0, 1.0, 1.0}));
+  EXPECT_TRUE(mPlugin.log.empty());
+}
+
+TEST_F(PluginBaseTest, ValuesReachOnlyAnOpenPageNormalised) {
+  mPlugin.SendParamValueToEditor(0, 7.5, false);
+  EXPECT_TRUE(mPlugin.PageScripts().empty());
+
+  mPlugin.SetPageOpen(true);
+  mPlugin.SendParamValueToEditor(0, 7.5, false);
+  mPlugin.SendParamValueToEditor(0, 99.0, false);  // clamped into the range
+  mPlugin.SendParamValueToEditor(2, 1.4, false);   // rounded to the step
+  mPlugin.SendParamValueToEditor(1, 0.25, true);
+  mPlugin.SendParamValueToEditor(3, 0.25, true);   // no such parameter
+  EXPECT_EQ(mPlugin.PageScripts(), (std::vector<std::string>{"SPVFD(0, 0.750000)", "SPVFD(0, 1.000000)",
+                                                             "SPVFD(2, 0.500000)", "SPVFD(1, 0.250000)"}));
+}
+
+TEST_F(PluginBaseTest, LatencyAndTailReachTheHostEveryTime) {
+  mPlugin.ReportLatency(5);
+  mPlugin.ReportLatency(5);
+  mPlugin.SetTailLength(100);
+  EXPECT_EQ(mPlugin.Latency(), 5);
+  EXPECT_EQ(mPlugin.TailLength(), 100);
+  EXPECT_EQ(mPlugin.LatencyReports(), (std::vector<int>{5, 5}));
+  EXPECT_EQ(mPlugin.TailReports(), (std::vector<int>{100}));
+}
+
+TEST_F(PluginBaseTest, HostIdComesFromTheProductName) {
+  EXPECT_EQ(mPlugin.HostId(), kHostUnknown);
+  mPlugin.SetHost("Logic Pro X");
+  EXPECT_EQ(mPlugin.HostId(), kHostLogic);
+  mPlugin.SetHost("Some Other Host");
+  EXPECT_EQ(mPlugin.HostId(), kHostUnknown);
+}
+
+TEST_F(PluginBaseTest, EditorInitFunctionRunsWhenTheEditorIsReady) {
+  int runs = 0;
+  mPlugin.RunEditorInitFunction();  // none installed yet
+  mPlugin.SetEditorInitFunction([&runs] { ++runs; });
+  mPlugin.RunEditorInitFunction();
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(IdleTimerTest, TicksEvery50MillisecondsFromConstructionToDestruction) {
+  EditorLoop loop;
+  auto plugin = std::make_unique<LoggingPlugin>(InstanceInfo{&loop});
+  loop.AdvanceBy(EditorLoop::Duration(49));
+  EXPECT_EQ(plugin->idleTicks, 0);
+  loop.AdvanceBy(EditorLoop::Duration(1));
+  EXPECT_EQ(plugin->idleTicks, 1);
+  loop.AdvanceBy(EditorLoop::Duration(1000));
+  EXPECT_EQ(plugin->idleTicks, 21);
+  plugin.reset();
+  loop.AdvanceBy(EditorLoop::Duration(1000));  // the timer went with the instance
+}
+
+}  // namespace
+}  // namespace qt
