@@ -1,11 +1,21 @@
 #pragma once
 
-// The framework base QuorvaTrelix derives from in this build; the class source is the same for
-// every format.
+// The framework base QuorvaTrelix derives from in this build, chosen by the build's QT_FORMAT_*
+// definition; the class source is the same for every format.
+#if defined(QT_FORMAT_VST3)
+#include "platform/vst3/IPlugVST3.h"
+#elif defined(QT_FORMAT_IN_PROCESS)
 #include "platform/framework/IPlugInProcess.h"
+#else
+#error "no plug-in format selected"
+#endif
 
 namespace qt {
 
+#if defined(QT_FORMAT_VST3)
+using FormatWrapper = IPlugVST3;
+#else
 using FormatWrapper = IPlugInProcess;
+#endif
 
 }  // namespace qt

@@ -75,7 +75,6 @@ void EditorLoop::RunDue(std::unique_lock<std::mutex>& lock, Duration now) {
 
 void EditorLoop::Run() {
   std::unique_lock lock(mMutex);
-  mStopping = false;
   const auto start = std::chrono::steady_clock::now() - mNow;
   const auto clockNow = [&] {
     return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
@@ -92,6 +91,8 @@ void EditorLoop::Run() {
       mChanged.wait_until(lock, start + nextDue);
     }
   }
+  // A Stop that came before this Run ended it at once; a later Run starts afresh.
+  mStopping = false;
 }
 
 void EditorLoop::Stop() {

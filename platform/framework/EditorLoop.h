@@ -45,7 +45,8 @@ class EditorLoop {
   // The time the loop has reached, counted from its creation.
   Duration Now() const;
 
-  // Runs the loop on the calling thread, following the steady clock, until Stop.
+  // Runs the loop on the calling thread, following the steady clock, until Stop; a Stop made
+  // before Run begins ends that Run at once.
   void Run();
   void Stop();
 

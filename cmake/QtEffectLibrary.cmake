@@ -1,0 +1,33 @@
+# The effect class is compiled once per plug-in base: effect/ and editor/ are its two halves, built
+# together into one library on the base that QT_FORMAT_<FORMAT> selects in effect/FormatWrapper.h.
+#   qt_add_effect_library(target FORMAT IN_PROCESS|VST3 BASE <base library>)
+find_package(nlohmann_json 3.11.2 REQUIRED)
+
+# The version this library carries: 10001 for 1.0.1 (effect/VersionProfile.h).
+set(QT_VERSION_PROFILE 10001 CACHE STRING "Version profile of the effect (decimal version)")
+
+function(qt_add_effect_library target)
+  cmake_parse_arguments(arg "" "FORMAT;BASE" "" ${ARGN})
+  set(effect_dir ${PROJECT_SOURCE_DIR}/effect)
+  set(editor_dir ${PROJECT_SOURCE_DIR}/editor)
+  add_library(${target} STATIC
+    ${effect_dir}/BlockProcessing.cpp
+    ${effect_dir}/CreatePluginInstance.cpp
+    ${effect_dir}/EffectConfig.cpp
+    ${effect_dir}/OversamplingChoice.cpp
+    ${effect_dir}/OversamplingConfig.cpp
+    ${effect_dir}/ParamChanges.cpp
+    ${effect_dir}/ParamTable.cpp
+    ${effect_dir}/QuorvaTrelix.cpp
+    ${effect_dir}/SavedState.cpp
+    ${editor_dir}/LoadEditorPage.cpp
+    ${editor_dir}/Preferences.cpp
+    ${editor_dir}/UserDataFolder.cpp
+  )
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target} PUBLIC QT_VERSION_PROFILE=${QT_VERSION_PROFILE} QT_FORMAT_${arg_FORMAT}=1)
+  target_link_libraries(${target}
+    PUBLIC ${arg_BASE} qt_framework qt_dsp qt_os
+    PRIVATE nlohmann_json::nlohmann_json)
+  qt_strict_warnings(${target})
+endfunction()

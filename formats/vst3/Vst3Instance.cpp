@@ -1,0 +1,21 @@
+#include "formats/vst3/Vst3Instance.h"
+
+#include "effect/CreatePluginInstance.h"
+#include "effect/QuorvaTrelix.h"
+
+#include <exception>
+
+namespace qt::vst3 {
+
+Steinberg::FUnknown* CreateVst3Instance(void* /*context*/) {
+  QuorvaTrelix* effect = nullptr;
+  try {
+    effect = CreatePluginInstance(InstanceInfo{});
+  } catch (const std::exception&) {
+    return nullptr;  // the factory answers the host with no object
+  }
+  effect->StartEditorThread();
+  return static_cast<Steinberg::Vst::IAudioProcessor*>(effect);
+}
+
+}  // namespace qt::vst3

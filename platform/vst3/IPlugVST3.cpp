@@ -1,0 +1,449 @@
+#include "platform/vst3/IPlugVST3.h"
+
+#include "platform/framework/StateChunk.h"
+
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/vstspeaker.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/vst3/Vst3Text.h"
+
+namespace qt {
+
+using namespace Steinberg;
+
+namespace {
+
+// A saved state is about half a kilobyte; anything far larger is not ours.
+constexpr int kMaxStateBytes = 1 << 24;
+
+InstanceInfo WithEditorLoop(InstanceInfo info, EditorLoop& loop) {
+  info.editorLoop = &loop;
+  return info;
+}
+
+bool IsSupportedArrangement(Vst::SpeakerArrangement arrangement) {
+  return arrangement == Vst::SpeakerArr::kMono || arrangement == Vst::SpeakerArr::kStereo;
+}
+
+}  // namespace
+
+class IPlugVST3::ProcessScope {
+ public:
+  ProcessScope(IPlugVST3& plug, Vst::IParameterChanges* outputChanges) : mPlug(plug) {
+    mPlug.mOutputChanges = outputChanges;
+    mPlug.mProcessThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  }
+  ~ProcessScope() {
+    mPlug.mProcessThread.store(std::thread::id{}, std::memory_order_relaxed);
+    mPlug.mOutputChanges = nullptr;
+  }
+  ProcessScope(const ProcessScope&) = delete;
+  ProcessScope& operator=(const ProcessScope&) = delete;
+
+ private:
+  IPlugVST3& mPlug;
+};
+
+IPlugVST3::IPlugVST3(const InstanceInfo& info, const PluginConfig& config)
+    : IPlugAPIBase(WithEditorLoop(info, EditorThread::Loop()), config), IPlugProcessor(config) {
+  mHostNoticeTimer = EditorThread::Loop().AddTimer(kIdlePeriod, [this] { TellHostOfPendingLatency(); });
+}
+
+IPlugVST3::~IPlugVST3() {
+  EditorThread::Stop();
+  EditorThread::Loop().RemoveTimer(mHostNoticeTimer);
+  if (auto* handler = mComponentHandler.exchange(nullptr)) handler->release();
+}
+
+// --- FUnknown ---
+
+tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj) {
+  if (obj == nullptr) return kInvalidArgument;
+  void* found = nullptr;
+  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, Steinberg::IPluginBase::iid) ||
+      FUnknownPrivate::iidEqual(iid, Vst::IComponent::iid)) {
+    found = static_cast<Vst::IComponent*>(this);
+  } else if (FUnknownPrivate::iidEqual(iid, Vst::IAudioProcessor::iid)) {
+    found = static_cast<Vst::IAudioProcessor*>(this);
+  } else if (FUnknownPrivate::iidEqual(iid, Vst::IEditController::iid)) {
+    found = static_cast<Vst::IEditController*>(this);
+  } else if (FUnknownPrivate::iidEqual(iid, Vst::IProcessContextRequirements::iid)) {
+    found = static_cast<Vst::IProcessContextRequirements*>(this);
+  }
+  *obj = found;
+  if (found == nullptr) return kNoInterface;
+  addRef();
+  return kResultOk;
+}
+
+uint32 PLUGIN_API IPlugVST3::addRef() { return static_cast<uint32>(mRefCount.fetch_add(1) + 1); }
+
+uint32 PLUGIN_API IPlugVST3::release() {
+  const int32 remaining = mRefCount.fetch_sub(1) - 1;
+  if (remaining == 0) {
+    // No tick may run while the effect's own members are torn down.
+    EditorThread::Stop();
+    delete this;
+  }
+  return static_cast<uint32>(remaining);
+}
+
+// --- IPluginBase ---
+
+tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
+  if (mInitialized) return kResultFalse;
+  mInitialized = true;
+  FUnknown* host = nullptr;
+  if (context != nullptr && context->queryInterface(Vst::IHostApplication::iid, reinterpret_cast<void**>(&host)) == kResultOk) {
+    Vst::String128 name{};
+    if (static_cast<Vst::IHostApplication*>(host)->getName(name) == kResultOk) SetHost(vst3::ToUtf8(name));
+    host->release();
+  }
+  AnnounceAllParams(kSourceAnnouncement);
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::terminate() {
+  mInitialized = false;
+  return kResultOk;
+}
+
+// --- IComponent ---
+
+tresult PLUGIN_API IPlugVST3::getControllerClassId(TUID) { return kNotImplemented; }
+
+tresult PLUGIN_API IPlugVST3::setIoMode(Vst::IoMode) { return kNotImplemented; }
+
+int32 PLUGIN_API IPlugVST3::getBusCount(Vst::MediaType type, Vst::BusDirection) { return type == Vst::kAudio ? 1 : 0; }
+
+tresult PLUGIN_API IPlugVST3::getBusInfo(Vst::MediaType type, Vst::BusDirection dir, int32 index, Vst::BusInfo& bus) {
+  if (type != Vst::kAudio || index != 0) return kInvalidArgument;
+  bus.mediaType = Vst::kAudio;
+  bus.direction = dir;
+  bus.channelCount = mChannels;
+  vst3::ToString128(dir == Vst::kInput ? "Input" : "Output", bus.name);
+  bus.busType = Vst::kMain;
+  bus.flags = Vst::BusInfo::kDefaultActive;
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::getRoutingInfo(Vst::RoutingInfo&, Vst::RoutingInfo&) { return kNotImplemented; }
+
+tresult PLUGIN_API IPlugVST3::activateBus(Vst::MediaType type, Vst::BusDirection, int32 index, TBool) {
+  return type == Vst::kAudio && index == 0 ? kResultOk : kInvalidArgument;
+}
+
+tresult PLUGIN_API IPlugVST3::setActive(TBool) { return kResultOk; }
+
+tresult PLUGIN_API IPlugVST3::setState(IBStream* state) {
+  if (state == nullptr) return kInvalidArgument;
+  int64 start = 0;
+  if (state->tell(&start) != kResultOk) start = 0;
+
+  StateChunk chunk;
+  char buffer[4096];
+  for (;;) {
+    int32 read = 0;
+    if (state->read(buffer, sizeof buffer, &read) != kResultOk || read <= 0) break;
+    if (chunk.Size() + read > kMaxStateBytes) return kResultFalse;
+    chunk.Append(buffer, read);
+  }
+  // Nothing to restore from: leave every value as it is.
+  if (chunk.Size() == 0) return kResultFalse;
+
+  const int end = ReadStateChunk(chunk, 0);
+  std::int32_t bypass = 0;
+  if (end < 0 || !chunk.ReadInt32(end, bypass)) return kResultFalse;
+  mHostBypass.Store(bypass != 0);
+  SendAllParamValuesToEditor();
+  state->seek(start + end + 4, IBStream::kIBSeekSet, nullptr);
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::getState(IBStream* state) {
+  if (state == nullptr) return kInvalidArgument;
+  StateChunk chunk;
+  if (!WriteStateChunk(chunk)) return kResultFalse;
+  chunk.AppendInt32(mHostBypass.Load() ? 1 : 0);
+  int32 written = 0;
+  if (state->write(chunk.Data(), chunk.Size(), &written) != kResultOk || written != chunk.Size()) return kResultFalse;
+  return kResultOk;
+}
+
+// --- IAudioProcessor ---
+
+tresult PLUGIN_API IPlugVST3::setBusArrangements(Vst::SpeakerArrangement* inputs, int32 numIns,
+                                                 Vst::SpeakerArrangement* outputs, int32 numOuts) {
+  if (numIns != 1 || numOuts != 1 || inputs == nullptr || outputs == nullptr) return kResultFalse;
+  if (inputs[0] != outputs[0] || !IsSupportedArrangement(inputs[0])) return kResultFalse;
+  mChannels = Vst::SpeakerArr::getChannelCount(inputs[0]);
+  return kResultTrue;
+}
+
+tresult PLUGIN_API IPlugVST3::getBusArrangement(Vst::BusDirection, int32 index, Vst::SpeakerArrangement& arr) {
+  if (index != 0) return kInvalidArgument;
+  arr = mChannels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo;
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::canProcessSampleSize(int32 symbolicSampleSize) {
+  return symbolicSampleSize == Vst::kSample32 || symbolicSampleSize == Vst::kSample64 ? kResultTrue : kResultFalse;
+}
+
+uint32 PLUGIN_API IPlugVST3::getLatencySamples() { return static_cast<uint32>(std::max(0, Latency())); }
+
+uint32 PLUGIN_API IPlugVST3::getTailSamples() { return static_cast<uint32>(std::max(0, TailLength())); }
+
+tresult PLUGIN_API IPlugVST3::setupProcessing(Vst::ProcessSetup& setup) {
+  SetSampleRate(setup.sampleRate);
+  SetBlockSize(setup.maxSamplesPerBlock);
+  const auto frames = static_cast<size_t>(BlockSize());
+  const auto channels = static_cast<size_t>(MaxInputs());
+  mWorkInputs.assign(channels, std::vector<double>(frames));
+  mWorkOutputs.assign(channels, std::vector<double>(frames));
+  mWorkInputPtrs.assign(channels, nullptr);
+  mWorkOutputPtrs.assign(channels, nullptr);
+  ConfigureOversampling();
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::setProcessing(TBool state) {
+  if (!state) ConfigureOversampling();
+  return kResultOk;
+}
+
+void IPlugVST3::ApplyInputParameterChanges(Vst::IParameterChanges* changes) {
+  if (changes == nullptr) return;
+  const int32 count = changes->getParameterCount();
+  for (int32 i = 0; i < count; ++i) {
+    Vst::IParamValueQueue* queue = changes->getParameterData(i);
+    if (queue == nullptr) continue;
+    const int32 points = queue->getPointCount();
+    int32 offset = 0;
+    Vst::ParamValue value = 0;
+    if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk) continue;
+    const Vst::ParamID id = queue->getParameterId();
+    if (id == HostBypassId()) {
+      mHostBypass.Store(value >= 0.5);
+    } else if (IsParamIndex(static_cast<int>(id))) {
+      IParam& param = ParamAt(static_cast<int>(id));
+      StoreParamValue(param, ParamFromNormalized(param, value));
+      ApplyParamChange(static_cast<int>(id), kSourceHost, offset);
+    }
+  }
+}
+
+template <typename Sample>
+void IPlugVST3::ProcessAudio(Sample** inputs, Sample** outputs, int channels, int frames) {
+  const int maxFrames = static_cast<int>(mWorkInputs.empty() ? 0 : mWorkInputs[0].size());
+  SetConnectedInputs(channels);
+  // A host that breaks its own maximum still gets every frame: in runs of the prepared size.
+  for (int done = 0; done < frames; done += maxFrames) {
+    const int n = std::min(maxFrames, frames - done);
+    for (int c = 0; c < channels; ++c) {
+      const Sample* in = inputs[c] + done;
+      double* work = mWorkInputs[static_cast<size_t>(c)].data();
+      std::copy(in, in + n, work);
+      mWorkInputPtrs[static_cast<size_t>(c)] = work;
+      if constexpr (std::is_same_v<Sample, double>) {
+        mWorkOutputPtrs[static_cast<size_t>(c)] = outputs[c] + done;
+      } else {
+        mWorkOutputPtrs[static_cast<size_t>(c)] = mWorkOutputs[static_cast<size_t>(c)].data();
+      }
+    }
+    if (mHostBypass.Load()) {
+      for (int c = 0; c < channels; ++c) {
+        std::copy(mWorkInputPtrs[static_cast<size_t>(c)], mWorkInputPtrs[static_cast<size_t>(c)] + n,
+                  mWorkOutputPtrs[static_cast<size_t>(c)]);
+      }
+    } else {
+      ProcessBlock(mWorkInputPtrs.data(), mWorkOutputPtrs.data(), n);
+    }
+    if constexpr (!std::is_same_v<Sample, double>) {
+      for (int c = 0; c < channels; ++c) {
+        const double* out = mWorkOutputPtrs[static_cast<size_t>(c)];
+        std::transform(out, out + n, outputs[c] + done, [](double s) { return static_cast<Sample>(s); });
+      }
+    }
+  }
+}
+
+tresult PLUGIN_API IPlugVST3::process(Vst::ProcessData& data) {
+  ProcessScope scope(*this, data.outputParameterChanges);
+  ApplyInputParameterChanges(data.inputParameterChanges);
+
+  // A flush call, or buses the host left out: parameters only.
+  if (data.numSamples <= 0 || data.numInputs < 1 || data.numOutputs < 1 || data.inputs == nullptr ||
+      data.outputs == nullptr || mWorkInputs.empty()) {
+    return kResultOk;
+  }
+  Vst::AudioBusBuffers& in = data.inputs[0];
+  Vst::AudioBusBuffers& out = data.outputs[0];
+  const int channels = std::min({in.numChannels, out.numChannels, static_cast<int32>(mWorkInputs.size())});
+  out.silenceFlags = 0;  // the clipper's offset makes silence come out as a tiny constant
+  if (channels <= 0) return kResultOk;
+
+  const bool is64 = data.symbolicSampleSize == Vst::kSample64;
+  void** inputs = is64 ? reinterpret_cast<void**>(in.channelBuffers64) : reinterpret_cast<void**>(in.channelBuffers32);
+  void** outputs = is64 ? reinterpret_cast<void**>(out.channelBuffers64) : reinterpret_cast<void**>(out.channelBuffers32);
+  if (inputs == nullptr || outputs == nullptr) return kInvalidArgument;
+  for (int c = 0; c < channels; ++c) {
+    if (inputs[c] == nullptr || outputs[c] == nullptr) return kInvalidArgument;
+  }
+  if (is64) {
+    ProcessAudio(in.channelBuffers64, out.channelBuffers64, channels, data.numSamples);
+  } else {
+    ProcessAudio(in.channelBuffers32, out.channelBuffers32, channels, data.numSamples);
+  }
+  return kResultOk;
+}
+
+// --- host notices ---
+
+bool IPlugVST3::InProcessOnThisThread() const {
+  return mProcessThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalized) {
+  if (InProcessOnThisThread()) {
+    // A follower moved by automation: reported with the block, never through the handler.
+    if (mOutputChanges == nullptr) return;
+    int32 queueIndex = 0;
+    int32 pointIndex = 0;
+    if (auto* queue = mOutputChanges->addParameterData(static_cast<Vst::ParamID>(paramIdx), queueIndex)) {
+      queue->addPoint(0, normalized, pointIndex);
+    }
+    return;
+  }
+  if (auto* handler = mComponentHandler.load()) handler->performEdit(static_cast<Vst::ParamID>(paramIdx), normalized);
+}
+
+void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) {
+  if (auto* handler = mComponentHandler.load()) handler->beginEdit(static_cast<Vst::ParamID>(paramIdx));
+}
+
+void IPlugVST3::EndInformHostOfParamChange(int paramIdx) {
+  if (auto* handler = mComponentHandler.load()) handler->endEdit(static_cast<Vst::ParamID>(paramIdx));
+}
+
+void IPlugVST3::InformHostOfLatencyChange(int) { mLatencyChangePending.Store(true); }
+
+void IPlugVST3::TellHostOfPendingLatency() {
+  if (!mLatencyChangePending.Exchange(false)) return;
+  if (auto* handler = mComponentHandler.load()) handler->restartComponent(Vst::kLatencyChanged);
+}
+
+// --- IEditController ---
+
+tresult PLUGIN_API IPlugVST3::setComponentState(IBStream* state) {
+  // Component and controller are one object: setState has restored the values already.
+  if (state == nullptr) return kInvalidArgument;
+  SendAllParamValuesToEditor();
+  return kResultOk;
+}
+
+int32 PLUGIN_API IPlugVST3::getParameterCount() { return NParams() + 1; }
+
+tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info) {
+  if (paramIndex < 0 || paramIndex > NParams()) return kInvalidArgument;
+  info = {};
+  info.id = static_cast<Vst::ParamID>(paramIndex);
+  info.unitId = 0;  // the root unit
+  if (info.id == HostBypassId()) {
+    vst3::ToString128("Host Bypass", info.title);
+    vst3::ToString128("Host Bypass", info.shortTitle);
+    info.stepCount = 1;
+    info.defaultNormalizedValue = 0.0;
+    info.flags = Vst::ParameterInfo::kCanAutomate | Vst::ParameterInfo::kIsBypass | Vst::ParameterInfo::kIsList;
+    return kResultOk;
+  }
+  const IParam& param = ParamAt(paramIndex);
+  vst3::ToString128(param.Name(), info.title);
+  vst3::ToString128(param.Name(), info.shortTitle);
+  vst3::ToString128(param.Label(), info.units);
+  info.stepCount = param.IsStepped() ? static_cast<int32>((param.Maximum() - param.Minimum()) / param.Step() + 0.5) : 0;
+  info.defaultNormalizedValue = ParamToNormalized(param, param.Default());
+  info.flags = param.CanAutomate() ? Vst::ParameterInfo::kCanAutomate : 0;
+  if (param.Type() == ParamType::kEnum) info.flags |= Vst::ParameterInfo::kIsList;
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::getParamStringByValue(Vst::ParamID id, Vst::ParamValue normalized, Vst::String128 string) {
+  if (!IsHostParam(id)) return kInvalidArgument;
+  if (id == HostBypassId()) {
+    vst3::ToString128(normalized >= 0.5 ? "on" : "off", string);
+    return kResultOk;
+  }
+  const IParam& param = ParamAt(static_cast<int>(id));
+  vst3::ToString128(ParamDisplayText(param, ParamFromNormalized(param, normalized)), string);
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::getParamValueByString(Vst::ParamID id, Vst::TChar* string, Vst::ParamValue& normalized) {
+  if (!IsHostParam(id) || string == nullptr) return kInvalidArgument;
+  const std::string text = vst3::ToUtf8(string);
+  if (id == HostBypassId()) {
+    if (text != "off" && text != "on") return kResultFalse;
+    normalized = text == "on" ? 1.0 : 0.0;
+    return kResultOk;
+  }
+  const IParam& param = ParamAt(static_cast<int>(id));
+  const std::vector<std::string>& texts = param.DisplayTexts();
+  for (size_t v = 0; v < texts.size(); ++v) {
+    if (!texts[v].empty() && texts[v] == text) {
+      normalized = ParamToNormalized(param, static_cast<double>(v));
+      return kResultOk;
+    }
+  }
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str()) return kResultFalse;
+  normalized = std::clamp(ParamToNormalized(param, ConstrainParamValue(param, value)), 0.0, 1.0);
+  return kResultOk;
+}
+
+Vst::ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(Vst::ParamID id, Vst::ParamValue normalized) {
+  if (!IsParamIndex(static_cast<int>(id)) || id == HostBypassId()) return normalized;
+  return ParamFromNormalized(ParamAt(static_cast<int>(id)), normalized);
+}
+
+Vst::ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(Vst::ParamID id, Vst::ParamValue plain) {
+  if (!IsParamIndex(static_cast<int>(id)) || id == HostBypassId()) return plain;
+  return ParamToNormalized(ParamAt(static_cast<int>(id)), plain);
+}
+
+Vst::ParamValue PLUGIN_API IPlugVST3::getParamNormalized(Vst::ParamID id) {
+  if (id == HostBypassId()) return mHostBypass.Load() ? 1.0 : 0.0;
+  if (!IsHostParam(id)) return 0.0;
+  const IParam& param = ParamAt(static_cast<int>(id));
+  return ParamToNormalized(param, param.Value());
+}
+
+tresult PLUGIN_API IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValue value) {
+  if (id == HostBypassId()) {
+    mHostBypass.Store(value >= 0.5);
+    return kResultOk;
+  }
+  if (!IsHostParam(id)) return kInvalidArgument;
+  const int paramIdx = static_cast<int>(id);
+  IParam& param = ParamAt(paramIdx);
+  StoreParamValue(param, ParamFromNormalized(param, value));
+  SendLinkedParamToEditor(paramIdx, kSourceHost);
+  SendParamValueToEditor(paramIdx, param.Value(), false);
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::setComponentHandler(Vst::IComponentHandler* handler) {
+  if (handler != nullptr) handler->addRef();
+  if (auto* previous = mComponentHandler.exchange(handler)) previous->release();
+  return kResultOk;
+}
+
+IPlugView* PLUGIN_API IPlugVST3::createView(FIDString) { return nullptr; }
+
+}  // namespace qt

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "tools/host/PluginInstance.h"
+#include "tools/host/Vst3Module.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qt::host {
+
+// Loads the built bundle once per test suite, through dlopen and its factory as a host does.
+class Vst3BundleTest : public ::testing::Test {
+ protected:
+  static constexpr int kMaxBlock = 512;
+
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+
+  static Vst3Module& Module() { return *sModule; }
+  // A new, initialised instance of the effect.
+  static std::unique_ptr<PluginInstance> NewInstance();
+  // A new instance prepared for 64-bit blocks of up to kMaxBlock frames.
+  static std::unique_ptr<PluginInstance> NewPreparedInstance(int channels, double sampleRate = 48000.0);
+
+ private:
+  static std::unique_ptr<Vst3Module> sModule;
+  static std::string sDataHome;
+};
+
+// Planar test audio with writable channel pointers.
+struct Planar {
+  Planar(int channels, int frames, double amplitude = 0.0);
+  double** Pointers() { return pointers.data(); }
+  std::vector<std::vector<double>> samples;
+  std::vector<double*> pointers;
+};
+
+}  // namespace qt::host

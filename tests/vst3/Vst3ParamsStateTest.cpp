@@ -1,0 +1,129 @@
+#include "tests/vst3/Vst3BundleFixture.h"
+
+#include "platform/vst3/Vst3Text.h"
+
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include <random>
+#include <set>
+
+#include "tools/host/MemoryStream.h"
+
+namespace qt::host {
+namespace {
+
+using namespace Steinberg;
+using Vst::ParameterInfo;
+
+constexpr Vst::ParamID kHostBypass = 12;
+
+TEST_F(Vst3BundleTest, ParametersDescribeThemselvesToTheHost) {
+  auto instance = NewInstance();
+  const std::vector<ParameterInfo> params = instance->Parameters();
+  ASSERT_EQ(params.size(), 13u);
+
+  std::set<Vst::ParamID> ids;
+  int bypassCount = 0;
+  for (const ParameterInfo& p : params) {
+    SCOPED_TRACE(vst3::ToUtf8(p.title));
+    ids.insert(p.id);
+    EXPECT_FALSE(vst3::ToUtf8(p.title).empty());
+    EXPECT_GE(p.defaultNormalizedValue, 0.0);
+    EXPECT_LE(p.defaultNormalizedValue, 1.0);
+    EXPECT_TRUE(p.flags & ParameterInfo::kCanAutomate);
+    if (p.flags & ParameterInfo::kIsBypass) ++bypassCount;
+  }
+  EXPECT_EQ(ids.size(), params.size());
+  EXPECT_EQ(bypassCount, 1);
+  EXPECT_EQ(vst3::ToUtf8(params[kHostBypass].title), "Host Bypass");
+  EXPECT_TRUE(params[kHostBypass].flags & ParameterInfo::kIsBypass);
+
+  // Gains are continuous, switches have two states, the oversampling list five.
+  const int expectedSteps[13] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 1, 4, 1};
+  for (size_t i = 0; i < params.size(); ++i) EXPECT_EQ(params[i].stepCount, expectedSteps[i]) << i;
+  EXPECT_TRUE(params[11].flags & ParameterInfo::kIsList);
+  EXPECT_EQ(vst3::ToUtf8(params[6].units), "dB");
+  EXPECT_DOUBLE_EQ(params[3].defaultNormalizedValue, 1.0);  // ceiling 0 dB in -30..0
+  EXPECT_DOUBLE_EQ(params[11].defaultNormalizedValue, 1.0);  // "Auto"
+}
+
+TEST_F(Vst3BundleTest, ValueTextsRoundTrip) {
+  auto instance = NewInstance();
+  struct Case {
+    Vst::ParamID id;
+    double normalized;
+    const char* text;
+  };
+  const Case cases[] = {
+      {6, 0.3, "-6.0"},        {3, 0.5, "-15.0"}, {0, 0.0, "0.0"},          {2, 0.0, "off"},
+      {9, 1.0, "on"},          {11, 0.0, "None"}, {11, 0.5, "Optimal (32x)"}, {11, 1.0, "Auto"},
+      {kHostBypass, 1.0, "on"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(instance->ValueText(c.id, c.normalized), c.text);
+    const auto back = instance->ValueFromText(c.id, c.text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_NEAR(*back, c.normalized, 1e-12);
+  }
+  EXPECT_FALSE(instance->ValueFromText(6, "loud").has_value());
+}
+
+TEST_F(Vst3BundleTest, StateRestoresIntoAFreshInstanceAndSavesIdentically) {
+  auto source = NewPreparedInstance(2);
+  ParameterChanges changes;
+  const std::pair<Vst::ParamID, double> settings[] = {{0, 0.2}, {2, 0.0}, {3, 0.4}, {5, 0.0}, {4, 0.7},
+                                                      {6, 0.6}, {8, 0.0}, {7, 0.25}, {9, 1.0}, {11, 0.25}};
+  for (const auto& [id, value] : settings) changes.Add(id, 0, value);
+  Planar block(2, 64);
+  ASSERT_EQ(source->Process(block.Pointers(), block.Pointers(), 64, &changes, nullptr), kResultOk);
+  source->Controller()->setParamNormalized(kHostBypass, 1.0);
+  const std::vector<std::uint8_t> saved = source->SaveState();
+  ASSERT_GT(saved.size(), 8u);
+
+  auto restored = NewInstance();
+  ASSERT_TRUE(restored->RestoreState(saved));
+  for (Vst::ParamID id = 0; id <= kHostBypass; ++id) {
+    EXPECT_EQ(restored->Controller()->getParamNormalized(id), source->Controller()->getParamNormalized(id)) << id;
+  }
+  EXPECT_EQ(restored->Controller()->getParamNormalized(kHostBypass), 1.0);
+  EXPECT_EQ(restored->SaveState(), saved);
+}
+
+TEST_F(Vst3BundleTest, EmptyOrGarbageStateIsRefusedWithoutHarm) {
+  auto instance = NewInstance();
+  MemoryStream empty;
+  EXPECT_NE(instance->Component()->setState(&empty), kResultOk);
+
+  std::mt19937 random(7);
+  for (size_t size : {1u, 3u, 4u, 9u, 100u, 5000u}) {
+    std::vector<std::uint8_t> garbage(size);
+    for (auto& byte : garbage) byte = static_cast<std::uint8_t>(random());
+    MemoryStream stream(garbage);
+    instance->Component()->setState(&stream);  // whatever it makes of it, it must not crash
+  }
+  // Still a working instance that saves a readable state.
+  auto fresh = NewInstance();
+  EXPECT_TRUE(fresh->RestoreState(instance->SaveState()));
+}
+
+TEST_F(Vst3BundleTest, InitialiseTerminateAndStateTransitions) {
+  auto instance = NewInstance();
+  Vst::IComponent* component = instance->Component();
+  EXPECT_EQ(component->terminate(), kResultOk);
+  HostApplication host;
+  EXPECT_EQ(component->initialize(&host), kResultOk);
+
+  // Both orders hosts use around processing.
+  ASSERT_TRUE(instance->Prepare(44100.0, 256, 2, Vst::kSample64));
+  Planar block(2, 256, 0.5);
+  EXPECT_EQ(instance->Process(block.Pointers(), block.Pointers(), 256, nullptr, nullptr), kResultOk);
+  EXPECT_EQ(component->setActive(false), kResultOk);
+  instance->Processor()->setProcessing(false);
+  EXPECT_EQ(component->setActive(true), kResultOk);
+  instance->Processor()->setProcessing(true);
+  EXPECT_EQ(instance->Process(block.Pointers(), block.Pointers(), 256, nullptr, nullptr), kResultOk);
+}
+
+}  // namespace
+}  // namespace qt::host

@@ -1,0 +1,188 @@
+#include "tests/vst3/Vst3BundleFixture.h"
+
+#include <pluginterfaces/vst/vstspeaker.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace qt::host {
+namespace {
+
+using namespace Steinberg;
+
+constexpr Vst::ParamID kPositiveCeiling = 3;
+constexpr Vst::ParamID kNegativeCeiling = 4;
+constexpr Vst::ParamID kInput = 6;
+constexpr Vst::ParamID kOversampling = 11;
+constexpr Vst::ParamID kHostBypass = 12;
+
+// Oversampling "None": the signal path is sample for sample, with no filter delay.
+void SetNoOversampling(ParameterChanges& changes) { changes.Add(kOversampling, 0, 0.0); }
+
+TEST_F(Vst3BundleTest, AcceptsMonoAndStereoOnly) {
+  auto instance = NewInstance();
+  struct Case {
+    Vst::SpeakerArrangement in;
+    Vst::SpeakerArrangement out;
+    bool accepted;
+  };
+  const Case cases[] = {{Vst::SpeakerArr::kMono, Vst::SpeakerArr::kMono, true},
+                        {Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo, true},
+                        {Vst::SpeakerArr::kMono, Vst::SpeakerArr::kStereo, false},
+                        {Vst::SpeakerArr::k51, Vst::SpeakerArr::k51, false}};
+  for (Case c : cases) {
+    EXPECT_EQ(instance->Processor()->setBusArrangements(&c.in, 1, &c.out, 1) == kResultTrue, c.accepted)
+        << c.in << " -> " << c.out;
+  }
+}
+
+TEST_F(Vst3BundleTest, InitialisationAppliesTheDefaults) {
+  // Before the announcement the clipper starts with a 6 dB knee below +1 dB; with the defaults
+  // (0 dB ceilings, hard knee) a peak of 0.9 passes untouched but for the 1e-10 offset.
+  auto instance = NewPreparedInstance(2);
+  ParameterChanges changes;
+  SetNoOversampling(changes);
+  Planar in(2, 256, 0.9);
+  Planar out(2, 256);
+  ASSERT_EQ(instance->Process(in.Pointers(), out.Pointers(), 256, &changes, nullptr), kResultOk);
+  for (int c = 0; c < 2; ++c) {
+    for (size_t i = 0; i < 256; ++i) ASSERT_EQ(out.samples[c][i], in.samples[c][i] - 1e-10) << c << " " << i;
+  }
+}
+
+TEST_F(Vst3BundleTest, ProcessesBothSampleSizesWithoutTouchingTheHostsInput) {
+  for (int channels : {1, 2}) {
+    auto instance = NewPreparedInstance(channels);
+    Planar in(channels, 300, 1.5);
+    const auto original = in.samples;
+    Planar out(channels, 300);
+    ASSERT_EQ(instance->Process(in.Pointers(), out.Pointers(), 300, nullptr, nullptr), kResultOk);
+    EXPECT_EQ(in.samples, original);
+    for (const auto& channel : out.samples) {
+      double peak = 0;
+      for (double s : channel) peak = std::max(peak, std::fabs(s));
+      EXPECT_GT(peak, 0.5);
+      EXPECT_LT(peak, 1.2);  // clipped near 0 dBFS
+    }
+  }
+
+  auto instance = NewInstance();
+  ASSERT_TRUE(instance->Prepare(48000.0, kMaxBlock, 2, Vst::kSample32));
+  std::vector<std::vector<float>> in(2, std::vector<float>(kMaxBlock, 0.25f));
+  std::vector<std::vector<float>> out(2, std::vector<float>(kMaxBlock));
+  float* inPtrs[] = {in[0].data(), in[1].data()};
+  float* outPtrs[] = {out[0].data(), out[1].data()};
+  ParameterChanges changes;
+  SetNoOversampling(changes);
+  ASSERT_EQ(instance->Process(inPtrs, outPtrs, kMaxBlock, &changes, nullptr), kResultOk);
+  EXPECT_NEAR(out[1][kMaxBlock - 1], 0.25f, 1e-6);
+}
+
+TEST_F(Vst3BundleTest, EmptyCallsAndVariableBlocksAreSafe) {
+  auto instance = NewPreparedInstance(2);
+  ParameterChanges changes;
+  changes.Add(kInput, 0, 0.75);
+  // Flushes: no samples, with and without changes, and with no buffers at all.
+  Vst::ProcessData flush;
+  flush.numSamples = 0;
+  EXPECT_EQ(instance->Processor()->process(flush), kResultOk);
+  flush.inputParameterChanges = &changes;
+  EXPECT_EQ(instance->Processor()->process(flush), kResultOk);
+  EXPECT_DOUBLE_EQ(instance->Controller()->getParamNormalized(kInput), 0.75);
+
+  Planar in(2, kMaxBlock, 0.5);
+  Planar out(2, kMaxBlock);
+  for (int frames : {1, 7, 64, 511, kMaxBlock, 3, kMaxBlock}) {
+    ASSERT_EQ(instance->Process(in.Pointers(), out.Pointers(), frames, nullptr, nullptr), kResultOk) << frames;
+  }
+  // A host that passes more than it announced still gets every frame processed, never an overrun.
+  Planar bigIn(2, 3 * kMaxBlock + 5, 0.5);
+  Planar bigOut(2, 3 * kMaxBlock + 5);
+  ASSERT_EQ(instance->Process(bigIn.Pointers(), bigOut.Pointers(), 3 * kMaxBlock + 5, nullptr, nullptr), kResultOk);
+  EXPECT_NE(bigOut.samples[0].back(), 0.0);
+}
+
+TEST_F(Vst3BundleTest, ProcessRunsOnAnotherThreadAndSilenceIsNotClaimed) {
+  auto instance = NewPreparedInstance(2);
+  Planar in(2, 128);
+  Planar out(2, 128, 1.0);
+  std::thread audio([&] {
+    Vst::AudioBusBuffers inBus{};
+    Vst::AudioBusBuffers outBus{};
+    inBus.numChannels = outBus.numChannels = 2;
+    inBus.silenceFlags = 3;
+    outBus.silenceFlags = 3;
+    inBus.channelBuffers64 = in.Pointers();
+    outBus.channelBuffers64 = out.Pointers();
+    Vst::ProcessData data;
+    data.symbolicSampleSize = Vst::kSample64;
+    data.numSamples = 128;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    EXPECT_EQ(instance->Processor()->process(data), kResultOk);
+    // Silence leaves as the clipper's tiny offset, so the output is not flagged silent.
+    EXPECT_EQ(outBus.silenceFlags, 0u);
+  });
+  audio.join();
+  EXPECT_NE(out.samples[0][100], 1.0);
+}
+
+TEST_F(Vst3BundleTest, AutomationAppliesTheLastPointAndReportsFollowers) {
+  auto instance = NewPreparedInstance(2);
+  ParameterChanges changes;
+  changes.Add(kPositiveCeiling, 0, 0.9);
+  changes.Add(kPositiveCeiling, 100, 0.2);
+  changes.Add(kPositiveCeiling, 200, 0.5);
+  changes.Add(kInput, 10, 0.25);
+  ParameterChanges reported;
+  Planar block(2, kMaxBlock, 0.5);
+  ASSERT_EQ(instance->Process(block.Pointers(), block.Pointers(), kMaxBlock, &changes, &reported), kResultOk);
+
+  EXPECT_DOUBLE_EQ(instance->Controller()->getParamNormalized(kPositiveCeiling), 0.5);
+  // "Link ceiling" and "Link I/O" are on by default: the followers come back with the block.
+  Vst::ParamValue value = 0;
+  ASSERT_TRUE(reported.LastValue(kNegativeCeiling, value));
+  EXPECT_DOUBLE_EQ(value, 0.5);
+  ASSERT_TRUE(reported.LastValue(kInput + 1, value));
+  EXPECT_NEAR(value, 0.75, 1e-12);  // output = -input
+  EXPECT_TRUE(instance->Handler().Edits().empty());
+}
+
+TEST_F(Vst3BundleTest, HostBypassCopiesTheInput) {
+  auto instance = NewPreparedInstance(2);
+  ParameterChanges changes;
+  changes.Add(kHostBypass, 0, 1.0);
+  Planar in(2, 200, 3.0);
+  Planar out(2, 200);
+  ASSERT_EQ(instance->Process(in.Pointers(), out.Pointers(), 200, &changes, nullptr), kResultOk);
+  EXPECT_EQ(out.samples, in.samples);
+}
+
+TEST_F(Vst3BundleTest, LatencyChangesReachTheHostOutsideProcess) {
+  auto instance = NewPreparedInstance(2);
+  EXPECT_EQ(instance->Processor()->getLatencySamples(), 0u);  // "Auto" reports none
+  instance->Handler().Clear();
+
+  // "Good (16x)" takes effect inside the next block, on the audio thread.
+  ParameterChanges changes;
+  changes.Add(kOversampling, 0, 0.25);
+  Planar block(2, 64);
+  const std::thread::id audioThread = std::this_thread::get_id();
+  ASSERT_EQ(instance->Process(block.Pointers(), block.Pointers(), 64, &changes, nullptr), kResultOk);
+  EXPECT_TRUE(instance->Handler().Restarts().empty());
+  EXPECT_EQ(instance->Processor()->getLatencySamples(), 5u);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (instance->Handler().Restarts().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const auto restarts = instance->Handler().Restarts();
+  ASSERT_FALSE(restarts.empty());
+  EXPECT_EQ(restarts.front().flags, Vst::kLatencyChanged);
+  EXPECT_NE(restarts.front().thread, audioThread);
+}
+
+}  // namespace
+}  // namespace qt::host
