@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev juce-modules-source-data libsndfile1-dev
-  chromium
+  chromium ardour
 )
 # Node may come from another package that bundles npm; ask Debian only for what is absent.
 command -v node >/dev/null || packages+=(nodejs)
