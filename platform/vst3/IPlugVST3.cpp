@@ -57,7 +57,7 @@ IPlugVST3::IPlugVST3(const InstanceInfo& info, const PluginConfig& config)
 IPlugVST3::~IPlugVST3() {
   EditorThread::Stop();
   EditorThread::Loop().RemoveTimer(mHostNoticeTimer);
-  if (auto* handler = mComponentHandler.exchange(nullptr)) handler->release();
+  if (mComponentHandler != nullptr) mComponentHandler->release();
 }
 
 // --- FUnknown ---
@@ -305,6 +305,12 @@ tresult PLUGIN_API IPlugVST3::process(Vst::ProcessData& data) {
 
 // --- host notices ---
 
+template <typename Call>
+void IPlugVST3::WithHandler(Call call) {
+  std::lock_guard lock(mHandlerMutex);
+  if (mComponentHandler != nullptr) call(*mComponentHandler);
+}
+
 bool IPlugVST3::InProcessOnThisThread() const {
   return mProcessThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
@@ -320,22 +326,22 @@ void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalized) {
     }
     return;
   }
-  if (auto* handler = mComponentHandler.load()) handler->performEdit(static_cast<Vst::ParamID>(paramIdx), normalized);
+  WithHandler([&](Vst::IComponentHandler& handler) { handler.performEdit(static_cast<Vst::ParamID>(paramIdx), normalized); });
 }
 
 void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) {
-  if (auto* handler = mComponentHandler.load()) handler->beginEdit(static_cast<Vst::ParamID>(paramIdx));
+  WithHandler([&](Vst::IComponentHandler& handler) { handler.beginEdit(static_cast<Vst::ParamID>(paramIdx)); });
 }
 
 void IPlugVST3::EndInformHostOfParamChange(int paramIdx) {
-  if (auto* handler = mComponentHandler.load()) handler->endEdit(static_cast<Vst::ParamID>(paramIdx));
+  WithHandler([&](Vst::IComponentHandler& handler) { handler.endEdit(static_cast<Vst::ParamID>(paramIdx)); });
 }
 
 void IPlugVST3::InformHostOfLatencyChange(int) { mLatencyChangePending.Store(true); }
 
 void IPlugVST3::TellHostOfPendingLatency() {
   if (!mLatencyChangePending.Exchange(false)) return;
-  if (auto* handler = mComponentHandler.load()) handler->restartComponent(Vst::kLatencyChanged);
+  WithHandler([](Vst::IComponentHandler& handler) { handler.restartComponent(Vst::kLatencyChanged); });
 }
 
 // --- IEditController ---
@@ -439,8 +445,10 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValu
 }
 
 tresult PLUGIN_API IPlugVST3::setComponentHandler(Vst::IComponentHandler* handler) {
+  std::lock_guard lock(mHandlerMutex);
   if (handler != nullptr) handler->addRef();
-  if (auto* previous = mComponentHandler.exchange(handler)) previous->release();
+  if (mComponentHandler != nullptr) mComponentHandler->release();
+  mComponentHandler = handler;
   return kResultOk;
 }
 

@@ -10,6 +10,7 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -113,11 +114,15 @@ class IPlugVST3 : private vst3::EditorThread,
   void ProcessAudio(Sample** inputs, Sample** outputs, int channels, int frames);
   void TellHostOfPendingLatency();
   bool IsHostParam(Steinberg::Vst::ParamID id) const { return id <= HostBypassId(); }
+  template <typename Call>
+  void WithHandler(Call call);
 
   std::atomic<Steinberg::int32> mRefCount{1};
   bool mInitialized = false;
   int mChannels = 2;
-  std::atomic<Steinberg::Vst::IComponentHandler*> mComponentHandler{nullptr};
+  // The host's handler, used only off the audio thread; the lock keeps it alive while in use.
+  std::mutex mHandlerMutex;
+  Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
   RelaxedAtomic<bool> mHostBypass{false};
   RelaxedAtomic<bool> mLatencyChangePending{false};
   EditorLoop::TimerId mHostNoticeTimer = 0;
