@@ -1,28 +1,10 @@
-#include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
-#include <vector>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "dsp/HalfBandOversampler.h"
-
-// Counts every allocation through the global operator new in this test program.
-namespace {
-std::atomic<long> gAllocations{0};
-
-// Out of line, so that the compiler does not pair this free with the operator new it replaces.
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
+#include "tests/support/AllocationCounter.h"
 
 namespace qt {
 namespace {
@@ -41,14 +23,15 @@ TEST(HalfBandOversamplerRealtime, NestedRunsNeverAllocate) {
         std::vector<double> right(200, -0.5);
         double* io[2] = {left.data(), right.data()};
 
-        const long before = gAllocations.load();
-        for (int frames : {64, 200}) {
-          outer.RunOversampled(io, io, frames, 2, 2, [&inner](double** in, double** out, int n) {
-            inner.RunOversampled(in, in, n, 2, 2, [](double**, double**, int) {});
-            for (int c = 0; c < 2; ++c) std::copy(in[c], in[c] + n, out[c]);
-          });
-        }
-        EXPECT_EQ(gAllocations.load(), before)
+        const long allocations = test::AllocationsDuring([&] {
+          for (int frames : {64, 200}) {
+            outer.RunOversampled(io, io, frames, 2, 2, [&inner](double** in, double** out, int n) {
+              inner.RunOversampled(in, in, n, 2, 2, [](double**, double**, int) {});
+              for (int c = 0; c < 2; ++c) std::copy(in[c], in[c] + n, out[c]);
+            });
+          }
+        });
+        EXPECT_EQ(allocations, 0)
             << "outer " << outerExponent << " inner " << innerExponent << " block mode " << blockMode;
       }
     }

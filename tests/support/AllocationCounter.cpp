@@ -1,0 +1,28 @@
+#include "tests/support/AllocationCounter.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// Per thread: what other threads allocate meanwhile (a timer, the host) is not the call's doing.
+thread_local long tAllocations = 0;
+
+// Out of line, so that the compiler does not pair this free with the operator new it replaces.
+[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++tAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+
+namespace qt::test {
+
+long AllocationCount() { return tAllocations; }
+
+}  // namespace qt::test

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace qt::test {
+
+// Linking this replaces the program's global operator new and delete with counting ones, so a test
+// can prove that a call allocates nothing. Shared objects the program loads later bind to them too.
+// Allocations made so far by the calling thread.
+long AllocationCount();
+
+// What running f allocated on the calling thread.
+template <typename F>
+long AllocationsDuring(F&& f) {
+  const long before = AllocationCount();
+  f();
+  return AllocationCount() - before;
+}
+
+}  // namespace qt::test

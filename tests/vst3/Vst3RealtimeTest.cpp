@@ -1,0 +1,71 @@
+#include "tests/support/AllocationCounter.h"
+#include "tests/vst3/Vst3BundleFixture.h"
+#include "tools/host/MemoryStream.h"
+
+namespace qt::host {
+namespace {
+
+using namespace Steinberg;
+
+constexpr Vst::ParamID kPositiveCeiling = 3;
+constexpr Vst::ParamID kInput = 6;
+constexpr Vst::ParamID kDelta = 9;
+constexpr Vst::ParamID kOversampling = 11;
+constexpr Vst::ParamID kHostBypass = 12;
+
+// The bundle's own operator new binds to this program's counting one, so everything the plug-in
+// does inside process is counted, the wrapper's queue handling and conversions included.
+TEST_F(Vst3BundleTest, ProcessAllocatesNothingOnceConfigured) {
+  for (int32 sampleSize : {Vst::kSample64, Vst::kSample32}) {
+    auto instance = NewInstance();
+    ASSERT_TRUE(instance->Prepare(44100.0, kMaxBlock, 2, sampleSize));
+    std::vector<std::vector<double>> in64(2, std::vector<double>(kMaxBlock, 0.7));
+    std::vector<std::vector<double>> out64(2, std::vector<double>(kMaxBlock));
+    std::vector<std::vector<float>> in32(2, std::vector<float>(kMaxBlock, 0.7f));
+    std::vector<std::vector<float>> out32(2, std::vector<float>(kMaxBlock));
+    double* in64Ptrs[] = {in64[0].data(), in64[1].data()};
+    double* out64Ptrs[] = {out64[0].data(), out64[1].data()};
+    float* in32Ptrs[] = {in32[0].data(), in32[1].data()};
+    float* out32Ptrs[] = {out32[0].data(), out32[1].data()};
+    auto process = [&](int frames, ParameterChanges* changes) {
+      const tresult result = sampleSize == Vst::kSample64
+                                 ? instance->Process(in64Ptrs, out64Ptrs, frames, changes, nullptr)
+                                 : instance->Process(in32Ptrs, out32Ptrs, frames, changes, nullptr);
+      ASSERT_EQ(result, kResultOk);
+    };
+
+    for (int mode = 0; mode <= 4; ++mode) {
+      SCOPED_TRACE(testing::Message() << "sample size " << sampleSize << ", mode " << mode);
+      // The block that picks up a new mode reconfigures, which is the one place buffers are sized.
+      ParameterChanges modeChange;
+      modeChange.Add(kOversampling, 0, mode / 4.0);
+      process(kMaxBlock, &modeChange);
+
+      // Queues are built before counting: their storage is the host's.
+      ParameterChanges automation;
+      automation.Add(kInput, 0, 0.6);
+      automation.Add(kPositiveCeiling, 5, 0.8);
+      automation.Add(kDelta, 9, 1.0);
+      ParameterChanges bypassOn;
+      bypassOn.Add(kHostBypass, 0, 1.0);
+      ParameterChanges bypassOff;
+      bypassOff.Add(kHostBypass, 0, 0.0);
+
+      const long allocations = test::AllocationsDuring([&] {
+        process(kMaxBlock, &automation);
+        for (int frames : {1, 17, 64, kMaxBlock - 1}) process(frames, nullptr);
+        process(64, &bypassOn);
+        process(64, &bypassOff);
+        process(0, &automation);
+      });
+      EXPECT_EQ(allocations, 0);
+    }
+
+    // The counter does see the plug-in's own allocations: restoring a state builds JSON.
+    MemoryStream state(instance->SaveState());
+    EXPECT_GT(test::AllocationsDuring([&] { instance->Component()->setState(&state); }), 0);
+  }
+}
+
+}  // namespace
+}  // namespace qt::host
