@@ -1,6 +1,7 @@
 -- Drives the installed VST 3 bundle through Ardour's headless session host: insert on a stereo track,
 -- automate from the host, let the engine process, check the link follower, the latency report and
 -- that a saved session restores every value. Prints "N passed, N failed".
+io.stdout:setvbuf("no")  -- every line reaches the log, even if the host falls over
 local dir = assert(os.getenv("QT_SESSION_DIR"), "QT_SESSION_DIR not set")
 local passed, failed = 0, 0
 
@@ -21,6 +22,10 @@ local track = session:new_audio_track(2, 2, nil, 1, "Clip", ARDOUR.PresentationI
                                       ARDOUR.TrackMode.Normal, true):front()
 local proc = ARDOUR.LuaAPI.new_plugin(session, "QuorvaTrelix", ARDOUR.PluginType.VST3, "")
 check(not proc:isnil(), "the host found and created the plug-in")
+if proc:isnil() then
+  print(string.format("%d passed, %d failed", passed, failed))
+  os.exit(1)
+end
 check(track:add_processor_by_index(proc, 0, nil, true) == 0, "inserted on a stereo track")
 local insert = proc:to_insert()
 check(insert:plugin(0):parameter_count() == 13, "twelve parameters and the host bypass")

@@ -10,6 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work/home/.vst3"
 cp -r "$bundle" "$work/home/.vst3/"
+# Ardour keeps its scan cache's time in whole seconds and treats a module newer than that as unscanned.
+find "$work/home/.vst3" -exec touch -d "1 minute ago" {} +
 export HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache" XDG_CONFIG_HOME="$work/home/.config" \
   XDG_DATA_HOME="$work/home/.local/share"
 
