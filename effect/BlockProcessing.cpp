@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effect/PeakHold.h"
 #include "effect/QuorvaTrelix.h"
 
 namespace qt {
@@ -12,26 +13,13 @@ void CopyChannel(const double* from, double* to, int nFrames) {
   if (from != to) std::memmove(to, from, static_cast<std::size_t>(nFrames) * sizeof(double));
 }
 
-void ScaleChannel(double* samples, int nFrames, double gain) {
-  for (int i = 0; i < nFrames; ++i) samples[i] *= gain;
-}
-
-// Keeps, per channel, the signed sample of largest magnitude; the first of equal magnitudes stays
-// and a NaN never becomes the peak.
-void RaisePeaks(RelaxedAtomic<double>* peaks, double* const* channels, int nChannels, int nFrames) {
+// Applies the gain to each channel in place and keeps, per channel, the signed sample of largest
+// magnitude after it (PeakHold.h).
+void ScaleAndRaisePeaks(double* const* channels, int nChannels, int nFrames, double gain,
+                        RelaxedAtomic<double>* peaks) {
   for (int c = 0; c < nChannels; ++c) {
     double peak = peaks[c].Load();
-    double magnitude = std::fabs(peak);
-    bool raised = false;
-    for (int i = 0; i < nFrames; ++i) {
-      const double sample = channels[c][i];
-      if (std::fabs(sample) > magnitude) {
-        peak = sample;
-        magnitude = std::fabs(sample);
-        raised = true;
-      }
-    }
-    if (raised) peaks[c].Store(peak);
+    if (ScaleAndRaisePeak(channels[c], nFrames, gain, peak)) peaks[c].Store(peak);
   }
 }
 
@@ -51,9 +39,7 @@ void QuorvaTrelix::ProcessBlock(double** inputs, double** outputs, int nFrames) 
     return;
   }
 
-  const double inputGain = mInputGain.Load();
-  for (int c = 0; c < nChannels; ++c) ScaleChannel(inputs[c], nFrames, inputGain);
-  RaisePeaks(mInputPeaks, inputs, nChannels, nFrames);
+  ScaleAndRaisePeaks(inputs, nChannels, nFrames, mInputGain.Load(), mInputPeaks);
 
   // Every buffer holds one prepared block: a longer block than the host announced runs in segments of
   // that size, continuing the filters from segment to segment.
@@ -66,12 +52,8 @@ void QuorvaTrelix::ProcessBlock(double** inputs, double** outputs, int nFrames) 
     mOuterOversampler.RunOversampled(segment, segment, n, nChannels, nChannels, outerRate);
   }
 
-  const double outputGain = mOutputGain.Load();
-  for (int c = 0; c < nChannels; ++c) {
-    CopyChannel(inputs[c], outputs[c], nFrames);
-    ScaleChannel(outputs[c], nFrames, outputGain);
-  }
-  RaisePeaks(mOutputPeaks, outputs, nChannels, nFrames);
+  for (int c = 0; c < nChannels; ++c) CopyChannel(inputs[c], outputs[c], nFrames);
+  ScaleAndRaisePeaks(outputs, nChannels, nFrames, mOutputGain.Load(), mOutputPeaks);
 }
 
 void QuorvaTrelix::ProcessOuterRate(double** inputs, double** outputs, int nFrames) {

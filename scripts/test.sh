@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test: Release, AddressSanitizer + UBSan (whole suite), ThreadSanitizer (concurrency
-# tests), and a short smoke run of each benchmark.
+# tests), a short smoke run of each benchmark, and a bounded fuzzing run (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +19,6 @@ for bench in build/release/bench/qt_bench_*; do
   "$bench" --benchmark_min_time=0.001 >/dev/null
   echo "ran $(basename "$bench")"
 done
+
+echo "=== fuzz (state reader, bounded) ==="
+scripts/fuzz.sh

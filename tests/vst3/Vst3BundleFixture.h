@@ -11,6 +11,14 @@
 
 namespace qt::host {
 
+// Parameter ids as the host sees them: the plug-in's own in their fixed order, then the host bypass.
+inline constexpr Steinberg::Vst::ParamID kPositiveCeiling = 3;
+inline constexpr Steinberg::Vst::ParamID kNegativeCeiling = 4;
+inline constexpr Steinberg::Vst::ParamID kInput = 6;
+inline constexpr Steinberg::Vst::ParamID kDelta = 9;
+inline constexpr Steinberg::Vst::ParamID kOversampling = 11;
+inline constexpr Steinberg::Vst::ParamID kHostBypass = 12;
+
 // Loads the built bundle once per test suite, through dlopen and its factory as a host does.
 class Vst3BundleTest : public ::testing::Test {
  protected:

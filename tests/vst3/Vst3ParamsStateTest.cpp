@@ -15,8 +15,6 @@ namespace {
 using namespace Steinberg;
 using Vst::ParameterInfo;
 
-constexpr Vst::ParamID kHostBypass = 12;
-
 TEST_F(Vst3BundleTest, ParametersDescribeThemselvesToTheHost) {
   auto instance = NewInstance();
   const std::vector<ParameterInfo> params = instance->Parameters();

@@ -11,12 +11,6 @@ namespace {
 
 using namespace Steinberg;
 
-constexpr Vst::ParamID kPositiveCeiling = 3;
-constexpr Vst::ParamID kNegativeCeiling = 4;
-constexpr Vst::ParamID kInput = 6;
-constexpr Vst::ParamID kOversampling = 11;
-constexpr Vst::ParamID kHostBypass = 12;
-
 // Oversampling "None": the signal path is sample for sample, with no filter delay.
 void SetNoOversampling(ParameterChanges& changes) { changes.Add(kOversampling, 0, 0.0); }
 

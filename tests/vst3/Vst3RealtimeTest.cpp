@@ -7,12 +7,6 @@ namespace {
 
 using namespace Steinberg;
 
-constexpr Vst::ParamID kPositiveCeiling = 3;
-constexpr Vst::ParamID kInput = 6;
-constexpr Vst::ParamID kDelta = 9;
-constexpr Vst::ParamID kOversampling = 11;
-constexpr Vst::ParamID kHostBypass = 12;
-
 // The bundle's own operator new binds to this program's counting one, so everything the plug-in
 // does inside process is counted, the wrapper's queue handling and conversions included.
 TEST_F(Vst3BundleTest, ProcessAllocatesNothingOnceConfigured) {
