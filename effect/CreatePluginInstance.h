@@ -11,7 +11,7 @@ class QuorvaTrelix;
 // releases the lock and passes the exception on.
 QuorvaTrelix* CreatePluginInstance(const InstanceInfo& info);
 
-// Deletes the creation lock; registered with the exit list by the first CreatePluginInstance.
+// Deletes the creation lock; the first CreatePluginInstance arranges for it to run at unload.
 void DestroyPluginInstanceLock();
 
 }  // namespace qt

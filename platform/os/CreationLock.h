@@ -6,7 +6,7 @@ namespace qt {
 // use by a thread-safe one-time initialisation and deleted at unload.
 
 // Makes the lock on the first call in the process and, in the same one-time step, registers
-// atUnload with the runtime's exit list. Later calls do nothing.
+// atUnload to run when the library is unloaded (or at exit). Later calls do nothing.
 void EnsureCreationLock(void (*atUnload)());
 
 // Deletes the lock; nothing may take it afterwards.
