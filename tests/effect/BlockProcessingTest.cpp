@@ -13,15 +13,8 @@ namespace {
 
 constexpr double kUntouched = 7.0;  // what output channels hold before a block
 
-class BlockProcessingTest : public EffectTest {
+class BlockProcessingTest : public RunningEffectTest {
  protected:
-  BlockProcessingTest() : mEffect(CreateRunning()), mInspect(*mEffect) {}
-
-  void Set(int paramIdx, double value) {
-    StoreParamValue(mEffect->ParamAt(paramIdx), value);
-    mEffect->ApplyParamChange(paramIdx, kSourceHost, -1);
-  }
-
   // One block through the effect, its output channels pre-filled with kUntouched.
   static AudioBlock Run(QuorvaTrelix& effect, std::vector<std::vector<double>> inputs, int connected) {
     const int nFrames = static_cast<int>(inputs[0].size());
@@ -41,8 +34,6 @@ class BlockProcessingTest : public EffectTest {
     return samples;
   }
 
-  std::unique_ptr<QuorvaTrelix> mEffect;
-  QuorvaTrelixInspector mInspect;
 };
 
 // The clipper of one channel as the announced defaults set it, with the given ceilings.

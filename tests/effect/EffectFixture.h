@@ -92,6 +92,21 @@ class EffectTest : public ::testing::Test {
   std::filesystem::path mDataHome;
 };
 
+// A running effect (initialised, reset at 48 kHz with 64-frame blocks) and its inspector.
+class RunningEffectTest : public EffectTest {
+ protected:
+  RunningEffectTest() : mEffect(CreateRunning()), mInspect(*mEffect) {}
+
+  // A host sets the value and the processing side hears of it.
+  void Set(int paramIdx, double value) {
+    StoreParamValue(mEffect->ParamAt(paramIdx), value);
+    mEffect->ApplyParamChange(paramIdx, kSourceHost, -1);
+  }
+
+  std::unique_ptr<QuorvaTrelix> mEffect;
+  QuorvaTrelixInspector mInspect;
+};
+
 double Value(const QuorvaTrelix& effect, int paramIdx);
 std::vector<double> Values(const QuorvaTrelix& effect);
 

@@ -24,19 +24,7 @@ class NestingLog : public QuorvaTrelix {
   std::vector<std::string> log;
 };
 
-class ParamChangesTest : public EffectTest {
- protected:
-  ParamChangesTest() : mEffect(CreateRunning()), mInspect(*mEffect) {}
-
-  // A host sets the value and the processing side hears of it.
-  void Set(int paramIdx, double value) {
-    StoreParamValue(mEffect->ParamAt(paramIdx), value);
-    mEffect->ApplyParamChange(paramIdx, kSourceHost, -1);
-  }
-
-  std::unique_ptr<QuorvaTrelix> mEffect;
-  QuorvaTrelixInspector mInspect;
-};
+class ParamChangesTest : public RunningEffectTest {};
 
 // Gain of a probe sample on each side of each clipper, compared with a clipper set up alone.
 void ExpectClippersAt(const QuorvaTrelixInspector& inspect, double positiveWidth, double negativeWidth,
