@@ -31,15 +31,19 @@ void QuorvaTrelix::ProcessBlock(double** inputs, double** outputs, int nFrames) 
   mNumChannels.Store(nChannels);
 
   // Taking the request before reconfiguring keeps one that arrives meanwhile for the next block.
-  if (mOversamplingChanged.Exchange(false)) ReconfigureOversampling();
-  if (BlockSize() != mCachedBlockSize) ConfigureOversampling();
+  if (mOversamplingChanged.Exchange(false) || BlockSize() != mCachedBlockSize) ConfigureOversampling();
 
-  if (mBypass.Load()) {
-    for (int c = 0; c < nChannels; ++c) CopyChannel(inputs[c], outputs[c], nFrames);
-    return;
+  // Bypassed, the filters keep running on the input (without the clipper), so that leaving bypass
+  // continues from the current signal; the output is the input delayed by the reported latency.
+  mBypassThisBlock = mBypass.Load();
+  if (mBypassThisBlock) {
+    const double gain = mInputGain.Load();
+    for (int c = 0; c < nChannels; ++c) {
+      for (int i = 0; i < nFrames; ++i) inputs[c][i] *= gain;
+    }
+  } else {
+    ScaleAndRaisePeaks(inputs, nChannels, nFrames, mInputGain.Load(), mInputPeaks);
   }
-
-  ScaleAndRaisePeaks(inputs, nChannels, nFrames, mInputGain.Load(), mInputPeaks);
 
   // Every buffer holds one prepared block: a longer block than the host announced runs in segments of
   // that size, continuing the filters from segment to segment.
@@ -52,6 +56,10 @@ void QuorvaTrelix::ProcessBlock(double** inputs, double** outputs, int nFrames) 
     mOuterOversampler.RunOversampled(segment, segment, n, nChannels, nChannels, outerRate);
   }
 
+  if (mBypassThisBlock) {
+    WriteDelayedInputs(outputs, nChannels, nFrames);
+    return;
+  }
   for (int c = 0; c < nChannels; ++c) CopyChannel(inputs[c], outputs[c], nFrames);
   ScaleAndRaisePeaks(outputs, nChannels, nFrames, mOutputGain.Load(), mOutputPeaks);
 }
@@ -65,6 +73,10 @@ void QuorvaTrelix::ProcessOuterRate(double** inputs, double** outputs, int nFram
 
 void QuorvaTrelix::ProcessFullRate(double** inputs, double** outputs, int nFrames) {
   const int nChannels = mNumChannels.Load();
+  if (mBypassThisBlock) {
+    for (int c = 0; c < nChannels; ++c) CopyChannel(inputs[c], outputs[c], nFrames);
+    return;
+  }
   for (int c = 0; c < nChannels; ++c) {
     std::copy_n(inputs[c], nFrames, mDryBuffers[static_cast<std::size_t>(c)].data());
     mClippers[c].Process(inputs[c], nFrames);

@@ -8,7 +8,7 @@ struct OversamplingChoice {
   int outerExponent;       // rate 2^outerExponent
   int innerExponent;
   int totalOversampling;   // sizes the dry buffers: block size x this
-  int latency;             // samples at the host rate
+  int latency;             // samples at the host rate: the chain's delay at DC, rounded
 
   bool operator==(const OversamplingChoice&) const = default;
 };

@@ -22,35 +22,41 @@ int WholeSampleRate(double sampleRate) {
 
 }  // namespace
 
+OversamplingChoice QuorvaTrelix::RequestedOversampling() const {
+  return ChooseOversampling(static_cast<int>(Value(kOversampling)), WholeSampleRate(SampleRate()));
+}
+
+// Reconfiguring clears every filter, which the listener hears: only a real change of the
+// oversampling, the sample rate or the block size does it.
 void QuorvaTrelix::ConfigureOversampling() {
-  if (SampleRate() == static_cast<double>(mCachedSampleRate) && BlockSize() == mCachedBlockSize &&
-      !mOversamplingChanged.Load()) {
+  if (WholeSampleRate(SampleRate()) == mCachedSampleRate && BlockSize() == mCachedBlockSize &&
+      RequestedOversampling() == mCachedChoice) {
     return;
   }
   ReconfigureOversampling();
 }
 
 void QuorvaTrelix::ReconfigureOversampling() {
-  const int blockSize = BlockSize();
   mCachedSampleRate = WholeSampleRate(SampleRate());
-  mCachedBlockSize = blockSize;
-
-  const int mode = static_cast<int>(Value(kOversampling));
-  const OversamplingChoice choice = ChooseOversampling(mode, mCachedSampleRate);
-  mTotalOversampling = choice.totalOversampling;
-  mOuterOversampler.SetFactor(choice.outerExponent);
-  mInnerOversampler.SetFactor(choice.innerExponent);
-
-  mOuterOversampler.PrepareForBlockSize(blockSize);
-  const long long innerBlockSize = static_cast<long long>(blockSize) << choice.outerExponent;
-  mInnerOversampler.PrepareForBlockSize(static_cast<int>(std::min<long long>(innerBlockSize, INT_MAX)));
-
-  ReportLatency(choice.latency);
-
-  const std::size_t drySize = static_cast<std::size_t>(blockSize) * static_cast<std::size_t>(mTotalOversampling);
-  for (std::vector<double>& dry : mDryBuffers) dry.assign(drySize, 0.0);
-
+  mCachedBlockSize = BlockSize();
+  mCachedChoice = RequestedOversampling();
+  mTotalOversampling = mCachedChoice.totalOversampling;
+  mOuterOversampler.SetFactor(mCachedChoice.outerExponent);
+  mInnerOversampler.SetFactor(mCachedChoice.innerExponent);
+  PrepareOversampledBuffers();
+  ReportLatency(mCachedChoice.latency);
   if (HostId() == kHostLogic) SetTailLength(kEndlessTail);
 }
+
+void QuorvaTrelix::PrepareOversampledBuffers() {
+  mOuterOversampler.PrepareForBlockSize(mCachedBlockSize);
+  const long long innerBlockSize = static_cast<long long>(mCachedBlockSize) << mCachedChoice.outerExponent;
+  mInnerOversampler.PrepareForBlockSize(static_cast<int>(std::min<long long>(innerBlockSize, INT_MAX)));
+  const std::size_t drySize =
+      static_cast<std::size_t>(mCachedBlockSize) * static_cast<std::size_t>(mTotalOversampling);
+  for (std::vector<double>& dry : mDryBuffers) dry.assign(drySize, 0.0);
+}
+
+void QuorvaTrelix::ClearProcessingState() { PrepareOversampledBuffers(); }
 
 }  // namespace qt

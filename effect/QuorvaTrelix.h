@@ -9,6 +9,7 @@
 #include "dsp/RelaxedAtomic.h"
 #include "editor/UiMode.h"
 #include "effect/FormatWrapper.h"
+#include "effect/OversamplingChoice.h"
 #include "effect/ParamIndex.h"
 
 namespace qt {
@@ -40,6 +41,8 @@ class QuorvaTrelix : public FormatWrapper {
   // Block processing and the processor reset.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   void ConfigureOversampling() override;
+  // The filters and the dry buffers back to silence, for the configuration in place.
+  void ClearProcessingState() override;
 
  private:
   friend class QuorvaTrelixInspector;  // tests read the processing members
@@ -52,8 +55,12 @@ class QuorvaTrelix : public FormatWrapper {
   void ApplyKneeLink();
   void ApplyCeilingLink();
 
+  // The oversampling the mode asks for at the current sample rate.
+  OversamplingChoice RequestedOversampling() const;
   // Every step of ConfigureOversampling after its early return.
   void ReconfigureOversampling();
+  // Both oversamplers prepared for the cached configuration (filters cleared), dry buffers zeroed.
+  void PrepareOversampledBuffers();
 
   void ProcessOuterRate(double** inputs, double** outputs, int nFrames);
   void ProcessFullRate(double** inputs, double** outputs, int nFrames);
@@ -70,6 +77,9 @@ class QuorvaTrelix : public FormatWrapper {
   int mCachedBlockSize = 0;
   int mCachedSampleRate = 0;
   int mTotalOversampling = 1;
+  OversamplingChoice mCachedChoice{};
+  // Bypass as read at the start of the current block; audio thread only.
+  bool mBypassThisBlock = false;
   RelaxedAtomic<bool> mOversamplingChanged{true};
   RelaxedAtomic<bool> mDelta{false};
   RelaxedAtomic<bool> mBypass{false};

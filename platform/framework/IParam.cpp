@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "platform/framework/NumberText.h"
 
 namespace qt {
 
@@ -11,6 +12,28 @@ namespace {
 constexpr std::size_t kMaxParamTextLength = 31;
 constexpr int kMaxExactPrecision = 5;
 constexpr int kFallbackPrecision = 6;
+
+std::string_view TrimSpaces(std::string_view text) {
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+// A rounded value of zero keeps no sign: "-0.0" would read as a setting below zero.
+std::string WithoutNegativeZero(std::string text) {
+  if (!text.empty() && text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) {
+    text.erase(0, 1);
+  }
+  return text;
+}
 
 std::string CutText(std::string_view text) {
   return std::string(text.substr(0, std::min(text.size(), kMaxParamTextLength)));
@@ -115,15 +138,27 @@ double ParamValue(const IParam& param) { return param.Value(); }
 const std::string& ParamName(const IParam& param) { return param.Name(); }
 
 std::string ParamDisplayText(const IParam& param, double value) {
+  const double stored = ConstrainParamValue(param, value);
   const std::vector<std::string>& texts = param.DisplayTexts();
-  const double whole = std::trunc(value);
+  const double whole = std::trunc(stored);
   if (whole >= 0.0 && whole < static_cast<double>(texts.size())) {
     const std::string& text = texts[static_cast<std::size_t>(whole)];
     if (!text.empty()) return text;
   }
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", param.DisplayPrecision(), value);
-  return buffer;
+  return WithoutNegativeZero(FixedText(stored, param.DisplayPrecision()));
+}
+
+std::optional<double> ParamValueFromText(const IParam& param, std::string_view text) {
+  text = TrimSpaces(text);
+  const std::vector<std::string>& texts = param.DisplayTexts();
+  for (std::size_t v = 0; v < texts.size(); ++v) {
+    if (!texts[v].empty() && texts[v] == text) return ConstrainParamValue(param, static_cast<double>(v));
+  }
+  const std::optional<LeadingNumber> number = ParseLeadingNumber(text);
+  if (!number) return std::nullopt;
+  const std::string_view unit = TrimSpaces(number->rest);
+  if (!unit.empty() && (param.Label().empty() || !EqualIgnoringAsciiCase(unit, param.Label()))) return std::nullopt;
+  return ConstrainParamValue(param, number->value);
 }
 
 }  // namespace qt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,8 +111,14 @@ double ParamFromNormalized(const IParam& param, double normalized);
 double ParamValue(const IParam& param);
 const std::string& ParamName(const IParam& param);
 
-// The text a host shows for value: the display text of the value cut to a whole number when there
-// is a non-empty one, else the value with the parameter's display precision.
+// The text a host shows for value. The value is taken by the store rule first, so a stepped
+// parameter shows the setting it would run: its non-empty display text, else the number with the
+// parameter's display precision (never "-0.0"). The same in every process locale.
 std::string ParamDisplayText(const IParam& param, double value);
+
+// The value a text names, by the store rule: a display text, or one decimal number with an optional
+// unit label after it ("2.5", "-3 dB"), white space around allowed. Nothing for any other text:
+// "", "nan", "0x10", "5dB extra". The same in every process locale.
+std::optional<double> ParamValueFromText(const IParam& param, std::string_view text);
 
 }  // namespace qt

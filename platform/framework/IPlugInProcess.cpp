@@ -10,12 +10,12 @@ void IPlugInProcess::Initialize() { AnnounceAllParams(kSourceAnnouncement); }
 void IPlugInProcess::Reset(double sampleRate, int blockSize) {
   SetSampleRate(sampleRate);
   SetBlockSize(blockSize);
+  PrepareProcessing();
   ConfigureOversampling();
 }
 
 void IPlugInProcess::Process(double** inputs, double** outputs, int nFrames, int connectedInputs) {
-  SetConnectedInputs(connectedInputs);
-  ProcessBlock(inputs, outputs, nFrames);
+  ProcessHostBuffers(inputs, connectedInputs, outputs, connectedInputs, nFrames, mHostBypass);
 }
 
 void IPlugInProcess::AutomateParam(int paramIdx, double normalized, int sampleOffset) {

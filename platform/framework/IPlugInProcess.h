@@ -25,10 +25,16 @@ class IPlugInProcess : public IPlugAPIBase, public IPlugProcessor {
   // Announces every parameter with kSourceAnnouncement, as a VST 3 wrapper does at the end of its
   // initialisation and a VST 2 wrapper on opening.
   void Initialize();
-  // Stores the sample rate and maximum block size, then runs the processor reset.
+  // Stores the sample rate and maximum block size, prepares processing for it, then runs the
+  // processor reset.
   void Reset(double sampleRate, int blockSize);
-  // Processes one block with connectedInputs connected input channels.
+  // Processes one block through the framework's processing entry, with connectedInputs input and
+  // output channels; the inputs are not written.
   void Process(double** inputs, double** outputs, int nFrames, int connectedInputs);
+  // The host's own bypass, as a format's bypass parameter sets it.
+  void SetHostBypass(bool bypass) { mHostBypass = bypass; }
+  // The host switches processing off.
+  void StopProcessing() { ResetProcessing(); }
   // Host automation delivered with the next block: the store rule, then
   // ApplyParamChange(paramIdx, kSourceHost, sampleOffset).
   void AutomateParam(int paramIdx, double normalized, int sampleOffset);
@@ -70,6 +76,7 @@ class IPlugInProcess : public IPlugAPIBase, public IPlugProcessor {
   std::vector<int> mLatencyReports;
   std::vector<int> mTailReports;
   bool mPageOpen = false;
+  bool mHostBypass = false;
   std::vector<std::string> mPageScripts;
 };
 

@@ -2,17 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+
+#include "platform/os/ScopedFlushDenormals.h"
 
 namespace qt {
 
-IPlugProcessor::IPlugProcessor(const PluginConfig& config) : mLatency(config.latency) {
+IPlugProcessor::IPlugProcessor(const PluginConfig& config) : mLatency(std::clamp(config.latency, 0, kMaxLatency)) {
   for (const ChannelIoConfig& io : ParseChannelIo(config.channelIo)) mMaxInputs = std::max(mMaxInputs, io.inputs);
+  PrepareProcessing();
 }
 
 void IPlugProcessor::ConfigureOversampling() {}
 
+void IPlugProcessor::ClearProcessingState() {}
+
 void IPlugProcessor::ReportLatency(int samples) {
-  mLatency.Store(samples);
+  samples = std::clamp(samples, 0, kMaxLatency);
+  if (mLatency.Exchange(samples) == samples) return;
+  mBypassDelay.SetDelay(samples);
   InformHostOfLatencyChange(samples);
 }
 
@@ -28,5 +36,66 @@ void IPlugProcessor::SetSampleRate(double sampleRate) {
 void IPlugProcessor::SetBlockSize(int blockSize) { mBlockSize.Store(std::max(1, blockSize)); }
 
 void IPlugProcessor::SetConnectedInputs(int count) { mConnectedInputs.Store(std::clamp(count, 0, mMaxInputs)); }
+
+void IPlugProcessor::PrepareProcessing() {
+  mPreparedFrames = BlockSize();
+  const auto channels = static_cast<std::size_t>(mMaxInputs);
+  const std::vector<double> channel(static_cast<std::size_t>(mPreparedFrames));
+  mInputCopies.assign(channels, channel);
+  mOutputCopies.assign(channels, channel);
+  mDelayedInputs.assign(channels, channel);
+  mInputPointers.assign(channels, nullptr);
+  mOutputPointers.assign(channels, nullptr);
+  mBypassDelay.Prepare(mMaxInputs, kMaxLatency);
+  mBypassDelay.SetDelay(Latency());
+}
+
+void IPlugProcessor::ResetProcessing() {
+  ConfigureOversampling();
+  mBypassDelay.Clear();
+  ClearProcessingState();
+}
+
+template <typename Sample>
+void IPlugProcessor::ProcessHostBuffers(const Sample* const* inputs, int nInputs, Sample* const* outputs, int nOutputs,
+                                        int nFrames, bool hostBypass) {
+  const ScopedFlushDenormals flushDenormals;
+  if (nFrames <= 0) return;
+  const int channels = std::clamp(std::min(nInputs, nOutputs), 0, mMaxInputs);
+  for (int c = channels; c < nOutputs; ++c) std::fill_n(outputs[c], nFrames, Sample{0});
+  if (channels == 0) return;
+  SetConnectedInputs(channels);
+
+  for (int done = 0; done < nFrames; done += mPreparedFrames) {
+    const int n = std::min(mPreparedFrames, nFrames - done);
+    for (int c = 0; c < channels; ++c) {
+      const auto ch = static_cast<std::size_t>(c);
+      double* copy = mInputCopies[ch].data();
+      std::copy_n(inputs[c] + done, n, copy);
+      mBypassDelay.Process(c, copy, mDelayedInputs[ch].data(), n);
+      mInputPointers[ch] = copy;
+      if constexpr (std::is_same_v<Sample, double>) {
+        mOutputPointers[ch] = outputs[c] + done;
+      } else {
+        mOutputPointers[ch] = mOutputCopies[ch].data();
+      }
+    }
+    ProcessBlock(mInputPointers.data(), mOutputPointers.data(), n);
+    if (hostBypass) WriteDelayedInputs(mOutputPointers.data(), channels, n);
+    if constexpr (!std::is_same_v<Sample, double>) {
+      for (int c = 0; c < channels; ++c) {
+        const double* out = mOutputPointers[static_cast<std::size_t>(c)];
+        std::transform(out, out + n, outputs[c] + done, [](double s) { return static_cast<Sample>(s); });
+      }
+    }
+  }
+}
+
+template void IPlugProcessor::ProcessHostBuffers<float>(const float* const*, int, float* const*, int, int, bool);
+template void IPlugProcessor::ProcessHostBuffers<double>(const double* const*, int, double* const*, int, int, bool);
+
+void IPlugProcessor::WriteDelayedInputs(double* const* outputs, int nChannels, int nFrames) const {
+  for (int c = 0; c < nChannels; ++c) std::copy_n(mDelayedInputs[static_cast<std::size_t>(c)].data(), nFrames, outputs[c]);
+}
 
 }  // namespace qt

@@ -1,30 +1,40 @@
 #pragma once
 
+#include <vector>
+
 #include "dsp/RelaxedAtomic.h"
+#include "platform/framework/LatencyDelayLine.h"
 #include "platform/framework/PluginConfig.h"
 
 namespace qt {
 
 // The processing side of a plug-in: the block callback, the processor reset and the values they
-// use (sample rate, maximum block size, connected inputs), and the latency and tail reports.
+// use (sample rate, maximum block size, connected inputs), the latency and tail reports, and the
+// processing entry that every format wrapper calls with the host's buffers.
 //
-// A format wrapper stores the sample rate and block size before it runs the reset, sets the
-// connected inputs before each ProcessBlock, and implements the two host notices.
+// A format wrapper stores the sample rate and block size, prepares the entry's storage and then
+// runs the reset; on the audio thread it calls ProcessHostBuffers; when the host switches
+// processing off it calls ResetProcessing. It implements the two host notices.
 class IPlugProcessor {
  public:
   static constexpr double kDefaultSampleRate = 44100.0;
   static constexpr int kDefaultBlockSize = 1024;
+  // The longest latency that bypassed audio can be delayed by.
+  static constexpr int kMaxLatency = 64;
 
   explicit IPlugProcessor(const PluginConfig& config);
   IPlugProcessor(const IPlugProcessor&) = delete;
   IPlugProcessor& operator=(const IPlugProcessor&) = delete;
   virtual ~IPlugProcessor() = default;
 
-  // One block of double-precision channels. Audio thread.
+  // One block of double-precision channels. Audio thread, always inside ProcessHostBuffers.
   virtual void ProcessBlock(double** inputs, double** outputs, int nFrames) = 0;
   // The processor reset: run when processing is set up or switched off, never during a block.
   // The framework's version does nothing.
   virtual void ConfigureOversampling();
+  // Brings what processing remembers of past audio back to silence. Run when the host switches
+  // processing off, never during a block. The framework's version does nothing.
+  virtual void ClearProcessingState();
 
   double SampleRate() const { return mSampleRate.Load(); }
   // The host's maximum frames per block; at least 1.
@@ -36,7 +46,8 @@ class IPlugProcessor {
   int Latency() const { return mLatency.Load(); }
   int TailLength() const { return mTailLength.Load(); }
 
-  // Stores the latency in samples and tells the host (every time, changed or not).
+  // Stores the latency in samples (0 .. kMaxLatency); the host is told only when it differs from
+  // the value it last had, and bypassed audio is delayed by it from the next block on.
   void ReportLatency(int samples);
   // Stores the tail length in samples, which the host's tail query answers, and tells the host.
   void SetTailLength(int samples);
@@ -47,6 +58,26 @@ class IPlugProcessor {
   void SetBlockSize(int blockSize);
   // Clamped to 0 .. MaxInputs.
   void SetConnectedInputs(int count);
+
+  // Sizes the processing entry's storage for blocks of BlockSize() frames. Allocates: never during
+  // a block. Construction prepares for kDefaultBlockSize.
+  void PrepareProcessing();
+  // Processing switched off: the processor reset, the bypass delay back to silence and
+  // ClearProcessingState. Never during a block.
+  void ResetProcessing();
+
+  // The processing entry of every format, on the audio thread; allocates nothing. Denormal
+  // numbers are flushed to zero for its duration. The host's input channels are copied and never
+  // written; ProcessBlock runs on the copies, with min(nInputs, nOutputs, MaxInputs) connected
+  // channels, in runs of at most the prepared block size; output channels beyond those get silence.
+  // With hostBypass the outputs are the inputs delayed by the latency; ProcessBlock still runs, so
+  // that leaving bypass continues from the current signal.
+  template <typename Sample>
+  void ProcessHostBuffers(const Sample* const* inputs, int nInputs, Sample* const* outputs, int nOutputs, int nFrames,
+                          bool hostBypass);
+
+  // For ProcessBlock: the connected input channels of the current block, delayed by the latency.
+  void WriteDelayedInputs(double* const* outputs, int nChannels, int nFrames) const;
 
   // Host notice that the latency changed (VST 3: restart with the latency flag; VST 2: initial
   // delay and I/O changed). Runs on the thread of ReportLatency: the reset's, or the audio thread
@@ -63,6 +94,15 @@ class IPlugProcessor {
   RelaxedAtomic<int> mConnectedInputs{0};
   RelaxedAtomic<int> mLatency{0};
   RelaxedAtomic<int> mTailLength{0};
+
+  // The processing entry's storage, MaxInputs channels of mPreparedFrames each.
+  int mPreparedFrames = 0;
+  std::vector<std::vector<double>> mInputCopies;
+  std::vector<std::vector<double>> mOutputCopies;  // for hosts that process in single precision
+  std::vector<std::vector<double>> mDelayedInputs;
+  std::vector<double*> mInputPointers;
+  std::vector<double*> mOutputPointers;
+  LatencyDelayLine mBypassDelay;
 };
 
 }  // namespace qt

@@ -1,7 +1,9 @@
 #include "platform/framework/IPluginBase.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
+
+#include "platform/framework/NumberText.h"
 
 namespace qt {
 
@@ -102,9 +104,7 @@ void IPluginBase::SendParamValueToEditor(int paramIdx, double value, bool alread
     const IParam& param = ParamAt(paramIdx);
     normalized = std::clamp(ParamToNormalized(param, ConstrainParamValue(param, value)), 0.0, 1.0);
   }
-  char script[64];
-  std::snprintf(script, sizeof script, "SPVFD(%i, %f)", paramIdx, normalized);
-  EvaluateJavaScript(script);
+  EvaluateJavaScript("SPVFD(" + std::to_string(paramIdx) + ", " + FixedText(normalized, 6) + ")");
 }
 
 void IPluginBase::SendAllParamValuesToEditor() {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "platform/vst3/Vst3Text.h"
 
@@ -32,25 +34,23 @@ bool IsSupportedArrangement(Vst::SpeakerArrangement arrangement) {
 
 }  // namespace
 
-class IPlugVST3::ProcessScope {
+class IPlugVST3::ThreadScope {
  public:
-  ProcessScope(IPlugVST3& plug, Vst::IParameterChanges* outputChanges) : mPlug(plug) {
-    mPlug.mOutputChanges = outputChanges;
-    mPlug.mProcessThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  explicit ThreadScope(std::atomic<std::thread::id>& thread) : mThread(thread) {
+    mThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   }
-  ~ProcessScope() {
-    mPlug.mProcessThread.store(std::thread::id{}, std::memory_order_relaxed);
-    mPlug.mOutputChanges = nullptr;
-  }
-  ProcessScope(const ProcessScope&) = delete;
-  ProcessScope& operator=(const ProcessScope&) = delete;
+  ~ThreadScope() { mThread.store(std::thread::id{}, std::memory_order_relaxed); }
+  ThreadScope(const ThreadScope&) = delete;
+  ThreadScope& operator=(const ThreadScope&) = delete;
 
  private:
-  IPlugVST3& mPlug;
+  std::atomic<std::thread::id>& mThread;
 };
 
 IPlugVST3::IPlugVST3(const InstanceInfo& info, const PluginConfig& config)
-    : IPlugAPIBase(WithEditorLoop(info, EditorThread::Loop()), config), IPlugProcessor(config) {
+    : IPlugAPIBase(WithEditorLoop(info, EditorThread::Loop()), config),
+      IPlugProcessor(config),
+      mEditOpen(std::make_unique<RelaxedAtomic<bool>[]>(static_cast<std::size_t>(NParams()))) {
   mHostNoticeTimer = EditorThread::Loop().AddTimer(kIdlePeriod, [this] { TellHostOfPendingLatency(); });
 }
 
@@ -138,7 +138,10 @@ tresult PLUGIN_API IPlugVST3::activateBus(Vst::MediaType type, Vst::BusDirection
   return type == Vst::kAudio && index == 0 ? kResultOk : kInvalidArgument;
 }
 
-tresult PLUGIN_API IPlugVST3::setActive(TBool) { return kResultOk; }
+tresult PLUGIN_API IPlugVST3::setActive(TBool state) {
+  if (!state) ResetProcessing();
+  return kResultOk;
+}
 
 tresult PLUGIN_API IPlugVST3::setState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
@@ -156,7 +159,12 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* state) {
   // Nothing to restore from: leave every value as it is.
   if (chunk.Size() == 0) return kResultFalse;
 
-  const int end = ReadStateChunk(chunk, 0);
+  int end = -1;
+  {
+    // The host is restoring its own record of the values: link followers are not reported back.
+    const ThreadScope restoring(mRestoreThread);
+    end = ReadStateChunk(chunk, 0);
+  }
   std::int32_t bypass = 0;
   if (end < 0 || !chunk.ReadInt32(end, bypass)) return kResultFalse;
   mHostBypass.Store(bypass != 0);
@@ -202,18 +210,13 @@ uint32 PLUGIN_API IPlugVST3::getTailSamples() { return static_cast<uint32>(std::
 tresult PLUGIN_API IPlugVST3::setupProcessing(Vst::ProcessSetup& setup) {
   SetSampleRate(setup.sampleRate);
   SetBlockSize(setup.maxSamplesPerBlock);
-  const auto frames = static_cast<size_t>(BlockSize());
-  const auto channels = static_cast<size_t>(MaxInputs());
-  mWorkInputs.assign(channels, std::vector<double>(frames));
-  mWorkOutputs.assign(channels, std::vector<double>(frames));
-  mWorkInputPtrs.assign(channels, nullptr);
-  mWorkOutputPtrs.assign(channels, nullptr);
+  PrepareProcessing();
   ConfigureOversampling();
   return kResultOk;
 }
 
 tresult PLUGIN_API IPlugVST3::setProcessing(TBool state) {
-  if (!state) ConfigureOversampling();
+  if (!state) ResetProcessing();
   return kResultOk;
 }
 
@@ -238,67 +241,42 @@ void IPlugVST3::ApplyInputParameterChanges(Vst::IParameterChanges* changes) {
   }
 }
 
-template <typename Sample>
-void IPlugVST3::ProcessAudio(Sample** inputs, Sample** outputs, int channels, int frames) {
-  const int maxFrames = static_cast<int>(mWorkInputs.empty() ? 0 : mWorkInputs[0].size());
-  SetConnectedInputs(channels);
-  // A host that breaks its own maximum still gets every frame: in runs of the prepared size.
-  for (int done = 0; done < frames; done += maxFrames) {
-    const int n = std::min(maxFrames, frames - done);
-    for (int c = 0; c < channels; ++c) {
-      const Sample* in = inputs[c] + done;
-      double* work = mWorkInputs[static_cast<size_t>(c)].data();
-      std::copy(in, in + n, work);
-      mWorkInputPtrs[static_cast<size_t>(c)] = work;
-      if constexpr (std::is_same_v<Sample, double>) {
-        mWorkOutputPtrs[static_cast<size_t>(c)] = outputs[c] + done;
-      } else {
-        mWorkOutputPtrs[static_cast<size_t>(c)] = mWorkOutputs[static_cast<size_t>(c)].data();
-      }
-    }
-    if (mHostBypass.Load()) {
-      for (int c = 0; c < channels; ++c) {
-        std::copy(mWorkInputPtrs[static_cast<size_t>(c)], mWorkInputPtrs[static_cast<size_t>(c)] + n,
-                  mWorkOutputPtrs[static_cast<size_t>(c)]);
-      }
-    } else {
-      ProcessBlock(mWorkInputPtrs.data(), mWorkOutputPtrs.data(), n);
-    }
-    if constexpr (!std::is_same_v<Sample, double>) {
-      for (int c = 0; c < channels; ++c) {
-        const double* out = mWorkOutputPtrs[static_cast<size_t>(c)];
-        std::transform(out, out + n, outputs[c] + done, [](double s) { return static_cast<Sample>(s); });
-      }
-    }
-  }
-}
-
 tresult PLUGIN_API IPlugVST3::process(Vst::ProcessData& data) {
-  ProcessScope scope(*this, data.outputParameterChanges);
+  const ThreadScope inProcess(mProcessThread);
+  mOutputChanges = data.outputParameterChanges;
   ApplyInputParameterChanges(data.inputParameterChanges);
+  mOutputChanges = nullptr;
 
-  // A flush call, or buses the host left out: parameters only.
-  if (data.numSamples <= 0 || data.numInputs < 1 || data.numOutputs < 1 || data.inputs == nullptr ||
-      data.outputs == nullptr || mWorkInputs.empty()) {
-    return kResultOk;
-  }
-  Vst::AudioBusBuffers& in = data.inputs[0];
+  // A flush call, or no output bus: parameters only.
+  if (data.numSamples <= 0 || data.numOutputs < 1 || data.outputs == nullptr) return kResultOk;
   Vst::AudioBusBuffers& out = data.outputs[0];
-  const int channels = std::min({in.numChannels, out.numChannels, static_cast<int32>(mWorkInputs.size())});
+  const bool hasInput = data.numInputs >= 1 && data.inputs != nullptr;
+  const int nInputs = hasInput ? std::max(0, data.inputs[0].numChannels) : 0;
+  const int nOutputs = std::max(0, out.numChannels);
   out.silenceFlags = 0;  // the clipper's offset makes silence come out as a tiny constant
-  if (channels <= 0) return kResultOk;
+  if (nOutputs == 0) return kResultOk;
 
   const bool is64 = data.symbolicSampleSize == Vst::kSample64;
-  void** inputs = is64 ? reinterpret_cast<void**>(in.channelBuffers64) : reinterpret_cast<void**>(in.channelBuffers32);
   void** outputs = is64 ? reinterpret_cast<void**>(out.channelBuffers64) : reinterpret_cast<void**>(out.channelBuffers32);
-  if (inputs == nullptr || outputs == nullptr) return kInvalidArgument;
-  for (int c = 0; c < channels; ++c) {
-    if (inputs[c] == nullptr || outputs[c] == nullptr) return kInvalidArgument;
+  void** inputs = nullptr;
+  if (nInputs > 0) {
+    const Vst::AudioBusBuffers& in = data.inputs[0];
+    inputs = is64 ? reinterpret_cast<void**>(in.channelBuffers64) : reinterpret_cast<void**>(in.channelBuffers32);
   }
+  if (outputs == nullptr || (nInputs > 0 && inputs == nullptr)) return kInvalidArgument;
+  for (int c = 0; c < nOutputs; ++c) {
+    if (outputs[c] == nullptr) return kInvalidArgument;
+  }
+  for (int c = 0; c < nInputs; ++c) {
+    if (inputs[c] == nullptr) return kInvalidArgument;
+  }
+  const bool hostBypass = mHostBypass.Load();
   if (is64) {
-    ProcessAudio(in.channelBuffers64, out.channelBuffers64, channels, data.numSamples);
+    ProcessHostBuffers(reinterpret_cast<double**>(inputs), nInputs, reinterpret_cast<double**>(outputs), nOutputs,
+                       data.numSamples, hostBypass);
   } else {
-    ProcessAudio(in.channelBuffers32, out.channelBuffers32, channels, data.numSamples);
+    ProcessHostBuffers(reinterpret_cast<float**>(inputs), nInputs, reinterpret_cast<float**>(outputs), nOutputs,
+                       data.numSamples, hostBypass);
   }
   return kResultOk;
 }
@@ -307,12 +285,23 @@ tresult PLUGIN_API IPlugVST3::process(Vst::ProcessData& data) {
 
 template <typename Call>
 void IPlugVST3::WithHandler(Call call) {
-  std::lock_guard lock(mHandlerMutex);
-  if (mComponentHandler != nullptr) call(*mComponentHandler);
+  Vst::IComponentHandler* handler = nullptr;
+  {
+    std::lock_guard lock(mHandlerMutex);
+    handler = mComponentHandler;
+    if (handler != nullptr) handler->addRef();
+  }
+  if (handler == nullptr) return;
+  call(*handler);
+  handler->release();
 }
 
 bool IPlugVST3::InProcessOnThisThread() const {
   return mProcessThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+bool IPlugVST3::RestoringOnThisThread() const {
+  return mRestoreThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalized) {
@@ -326,15 +315,27 @@ void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalized) {
     }
     return;
   }
-  WithHandler([&](Vst::IComponentHandler& handler) { handler.performEdit(static_cast<Vst::ParamID>(paramIdx), normalized); });
+  if (RestoringOnThisThread() || !IsParamIndex(paramIdx)) return;
+  const auto id = static_cast<Vst::ParamID>(paramIdx);
+  // Inside an edit the page began, the value is one more step of it; otherwise it is an edit of its own.
+  const bool ownEdit = !mEditOpen[static_cast<std::size_t>(paramIdx)].Load();
+  WithHandler([&](Vst::IComponentHandler& handler) {
+    if (ownEdit) handler.beginEdit(id);
+    handler.performEdit(id, normalized);
+    if (ownEdit) handler.endEdit(id);
+  });
 }
 
 void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) {
+  if (!IsParamIndex(paramIdx)) return;
+  mEditOpen[static_cast<std::size_t>(paramIdx)].Store(true);
   WithHandler([&](Vst::IComponentHandler& handler) { handler.beginEdit(static_cast<Vst::ParamID>(paramIdx)); });
 }
 
 void IPlugVST3::EndInformHostOfParamChange(int paramIdx) {
+  if (!IsParamIndex(paramIdx)) return;
   WithHandler([&](Vst::IComponentHandler& handler) { handler.endEdit(static_cast<Vst::ParamID>(paramIdx)); });
+  mEditOpen[static_cast<std::size_t>(paramIdx)].Store(false);
 }
 
 void IPlugVST3::InformHostOfLatencyChange(int) { mLatencyChangePending.Store(true); }
@@ -399,28 +400,23 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(Vst::ParamID id, Vst::TChar*
     return kResultOk;
   }
   const IParam& param = ParamAt(static_cast<int>(id));
-  const std::vector<std::string>& texts = param.DisplayTexts();
-  for (size_t v = 0; v < texts.size(); ++v) {
-    if (!texts[v].empty() && texts[v] == text) {
-      normalized = ParamToNormalized(param, static_cast<double>(v));
-      return kResultOk;
-    }
-  }
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end == text.c_str()) return kResultFalse;
-  normalized = std::clamp(ParamToNormalized(param, ConstrainParamValue(param, value)), 0.0, 1.0);
+  const std::optional<double> value = ParamValueFromText(param, text);
+  if (!value) return kResultFalse;
+  normalized = std::clamp(ParamToNormalized(param, *value), 0.0, 1.0);
   return kResultOk;
 }
 
+// Both directions follow the store rule: a stepped parameter's plain value is the setting it runs.
 Vst::ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(Vst::ParamID id, Vst::ParamValue normalized) {
-  if (!IsParamIndex(static_cast<int>(id)) || id == HostBypassId()) return normalized;
-  return ParamFromNormalized(ParamAt(static_cast<int>(id)), normalized);
+  if (!IsParamIndex(static_cast<int>(id))) return normalized;
+  const IParam& param = ParamAt(static_cast<int>(id));
+  return ConstrainParamValue(param, ParamFromNormalized(param, normalized));
 }
 
 Vst::ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(Vst::ParamID id, Vst::ParamValue plain) {
-  if (!IsParamIndex(static_cast<int>(id)) || id == HostBypassId()) return plain;
-  return ParamToNormalized(ParamAt(static_cast<int>(id)), plain);
+  if (!IsParamIndex(static_cast<int>(id))) return plain;
+  const IParam& param = ParamAt(static_cast<int>(id));
+  return std::clamp(ParamToNormalized(param, ConstrainParamValue(param, plain)), 0.0, 1.0);
 }
 
 Vst::ParamValue PLUGIN_API IPlugVST3::getParamNormalized(Vst::ParamID id) {
@@ -445,10 +441,13 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValu
 }
 
 tresult PLUGIN_API IPlugVST3::setComponentHandler(Vst::IComponentHandler* handler) {
-  std::lock_guard lock(mHandlerMutex);
   if (handler != nullptr) handler->addRef();
-  if (mComponentHandler != nullptr) mComponentHandler->release();
-  mComponentHandler = handler;
+  Vst::IComponentHandler* previous = nullptr;
+  {
+    std::lock_guard lock(mHandlerMutex);
+    previous = std::exchange(mComponentHandler, handler);
+  }
+  if (previous != nullptr) previous->release();
   return kResultOk;
 }
 

@@ -10,16 +10,19 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace qt {
 
 // The framework's VST 3 wrapper: one object is component and controller at once. It owns the
-// instance's editor thread, hands ProcessBlock working copies of the host's input (the host's
-// buffers are never written), converts 32-bit audio in buffers sized at setup, and adds the host's
-// bypass parameter right after the plug-in's own, handling it itself.
+// instance's editor thread, hands the host's buffers to the framework's processing entry, and adds
+// the host's bypass parameter right after the plug-in's own, handling it itself.
+//
+// Calls into the host's component handler are never made while a lock of ours is held. Every
+// value change the plug-in reports outside an edit the host began is wrapped in its own
+// begin/perform/end edit; none is reported while a state is being restored.
 class IPlugVST3 : private vst3::EditorThread,
                   public IPlugAPIBase,
                   public IPlugProcessor,
@@ -105,37 +108,34 @@ class IPlugVST3 : private vst3::EditorThread,
   void InformHostOfTailChange(int) override {}
 
  private:
-  // Marks the calling thread as inside process, so notices raised there go to the output changes.
-  class ProcessScope;
+  // Marks the calling thread as inside a call (process, setState) for its duration.
+  class ThreadScope;
 
   bool InProcessOnThisThread() const;
+  bool RestoringOnThisThread() const;
   void ApplyInputParameterChanges(Steinberg::Vst::IParameterChanges* changes);
-  template <typename Sample>
-  void ProcessAudio(Sample** inputs, Sample** outputs, int channels, int frames);
   void TellHostOfPendingLatency();
   bool IsHostParam(Steinberg::Vst::ParamID id) const { return id <= HostBypassId(); }
+  // Runs call with the host's handler, if any, holding a reference of its own and no lock.
   template <typename Call>
   void WithHandler(Call call);
 
   std::atomic<Steinberg::int32> mRefCount{1};
   bool mInitialized = false;
   int mChannels = 2;
-  // The host's handler, used only off the audio thread; the lock keeps it alive while in use.
+  // The host's handler, used only off the audio thread; the lock guards the pointer only.
   std::mutex mHandlerMutex;
   Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
   RelaxedAtomic<bool> mHostBypass{false};
   RelaxedAtomic<bool> mLatencyChangePending{false};
   EditorLoop::TimerId mHostNoticeTimer = 0;
+  // Per parameter: an edit the page began and has not ended.
+  std::unique_ptr<RelaxedAtomic<bool>[]> mEditOpen;
 
-  // Set by process on the audio thread for its duration.
+  // Set by process on the audio thread, and by setState on the restoring thread, for their duration.
   std::atomic<std::thread::id> mProcessThread{};
+  std::atomic<std::thread::id> mRestoreThread{};
   Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr;
-
-  // Working storage sized by setupProcessing: the input copy, and the output for 32-bit hosts.
-  std::vector<std::vector<double>> mWorkInputs;
-  std::vector<std::vector<double>> mWorkOutputs;
-  std::vector<double*> mWorkInputPtrs;
-  std::vector<double*> mWorkOutputPtrs;
 };
 
 }  // namespace qt

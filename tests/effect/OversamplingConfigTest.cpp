@@ -9,11 +9,12 @@
 namespace qt {
 namespace {
 
+// Latencies: the chains delay by 5.148 (16x), 5.365 (32x) and 5.470 (256x) samples at DC.
 TEST(OversamplingChoiceTest, FixedModes) {
   EXPECT_EQ(ChooseOversampling(kOversamplingNone, 44100), (OversamplingChoice{0, 0, 1, 0}));
   EXPECT_EQ(ChooseOversampling(kOversamplingGood, 44100), (OversamplingChoice{4, 0, 16, 5}));
-  EXPECT_EQ(ChooseOversampling(kOversamplingOptimal, 44100), (OversamplingChoice{4, 1, 32, 10}));
-  EXPECT_EQ(ChooseOversampling(kOversamplingInsane, 44100), (OversamplingChoice{4, 4, 256, 10}));
+  EXPECT_EQ(ChooseOversampling(kOversamplingOptimal, 44100), (OversamplingChoice{4, 1, 32, 5}));
+  EXPECT_EQ(ChooseOversampling(kOversamplingInsane, 44100), (OversamplingChoice{4, 4, 256, 5}));
 }
 
 TEST(OversamplingChoiceTest, AutoKeepsTheInternalRateAtOrBelow1536kHz) {
@@ -22,19 +23,19 @@ TEST(OversamplingChoiceTest, AutoKeepsTheInternalRateAtOrBelow1536kHz) {
     OversamplingChoice choice;
   };
   for (const Row& row : {
-           Row{1, {4, 1, 1536000, 0}},
-           Row{44100, {4, 1, 34, 0}},
-           Row{48000, {4, 1, 32, 0}},
-           Row{48001, {4, 0, 31, 0}},
-           Row{88200, {4, 0, 17, 0}},
-           Row{96000, {4, 0, 16, 0}},
-           Row{128000, {3, 0, 12, 0}},
-           Row{176400, {3, 0, 8, 0}},
-           Row{192000, {3, 0, 8, 0}},
-           Row{352800, {2, 0, 4, 0}},
-           Row{384000, {2, 0, 4, 0}},
-           Row{705600, {1, 0, 2, 0}},
-           Row{768000, {1, 0, 2, 0}},
+           Row{1, {4, 1, 1536000, 5}},
+           Row{44100, {4, 1, 34, 5}},
+           Row{48000, {4, 1, 32, 5}},
+           Row{48001, {4, 0, 31, 5}},
+           Row{88200, {4, 0, 17, 5}},
+           Row{96000, {4, 0, 16, 5}},
+           Row{128000, {3, 0, 12, 5}},  // 5.009
+           Row{176400, {3, 0, 8, 5}},
+           Row{192000, {3, 0, 8, 5}},
+           Row{352800, {2, 0, 4, 5}},  // 4.580
+           Row{384000, {2, 0, 4, 5}},
+           Row{705600, {1, 0, 2, 3}},  // 3.472
+           Row{768000, {1, 0, 2, 3}},
            Row{768001, {0, 0, 1, 0}},
            Row{1000000, {0, 0, 1, 0}},
            Row{2000000, {0, 0, 1, 0}},
@@ -75,17 +76,16 @@ TEST_F(OversamplingConfigTest, EveryModeSetsFactorsBuffersAndLatency) {
   };
   for (const Row& row : {Row{kOversamplingNone, {1, 100, 1, 100}, 1, 0},
                          Row{kOversamplingGood, {16, 100, 1, 1600}, 16, 5},
-                         Row{kOversamplingOptimal, {16, 100, 2, 1600}, 32, 10},
-                         Row{kOversamplingInsane, {16, 100, 16, 1600}, 256, 10},
-                         Row{kOversamplingAuto, {16, 100, 2, 1600}, 34, 0}}) {
+                         Row{kOversamplingOptimal, {16, 100, 2, 1600}, 32, 5},
+                         Row{kOversamplingInsane, {16, 100, 16, 1600}, 256, 5},
+                         Row{kOversamplingAuto, {16, 100, 2, 1600}, 34, 5}}) {
     SCOPED_TRACE(row.mode);
     SetMode(row.mode);
-    mEffect->ClearRecords();
     mEffect->Reset(44100.0, 100);
     EXPECT_EQ(Shape(), row.shape);
     EXPECT_EQ(mInspect.TotalOversampling(), row.total);
     for (const auto& dry : mInspect.DryBuffers()) EXPECT_EQ(dry, std::vector<double>(100u * row.total, 0.0));
-    EXPECT_EQ(mEffect->LatencyReports(), std::vector<int>{row.latency});
+    EXPECT_EQ(mEffect->Latency(), row.latency);
     EXPECT_EQ(mInspect.CachedSampleRate(), 44100);
     EXPECT_EQ(mInspect.CachedBlockSize(), 100);
     EXPECT_TRUE(mInspect.OversamplingChanged());  // only a block clears the request
@@ -97,16 +97,18 @@ TEST_F(OversamplingConfigTest, AutoFollowsTheSampleRate) {
     double sampleRate;
     std::vector<int> shape;
     int total;
+    int latency;
   };
-  for (const Row& row : {Row{96000.0, {16, 64, 1, 1024}, 16}, Row{128000.0, {8, 64, 1, 512}, 12},
-                         Row{1e6, {1, 64, 1, 64}, 1}, Row{2e6, {1, 64, 1, 64}, 1},
-                         Row{0.5, {1, 64, 1, 64}, 1}, Row{44100.7, {16, 64, 2, 1024}, 34}}) {
+  for (const Row& row : {Row{96000.0, {16, 64, 1, 1024}, 16, 5}, Row{128000.0, {8, 64, 1, 512}, 12, 5},
+                         Row{700000.0, {2, 64, 1, 128}, 2, 3}, Row{1e6, {1, 64, 1, 64}, 1, 0},
+                         Row{2e6, {1, 64, 1, 64}, 1, 0}, Row{0.5, {1, 64, 1, 64}, 1, 0},
+                         Row{44100.7, {16, 64, 2, 1024}, 34, 5}}) {
     SCOPED_TRACE(row.sampleRate);
     mEffect->Reset(row.sampleRate, 64);
     EXPECT_EQ(Shape(), row.shape);
     EXPECT_EQ(mInspect.TotalOversampling(), row.total);
     EXPECT_EQ(mInspect.DryBuffers()[1].size(), 64u * row.total);
-    EXPECT_EQ(mEffect->LatencyReports().back(), 0);
+    EXPECT_EQ(mEffect->Latency(), row.latency);
   }
 }
 
@@ -119,13 +121,14 @@ TEST_F(OversamplingConfigTest, RepeatedResetWithNothingNewChangesNothing) {
   mEffect->ClearRecords();
 
   mEffect->ConfigureOversampling();
-  EXPECT_TRUE(mEffect->LatencyReports().empty());
+  mEffect->Reset(48000.7, 64);  // the same whole rate
   EXPECT_EQ(mInspect.DryBuffers(), dry);
 
-  // A fractional rate never equals the cached whole number: every reset reconfigures.
-  mEffect->Reset(44100.5, 64);
-  mEffect->Reset(44100.5, 64);
-  EXPECT_EQ(mEffect->LatencyReports().size(), 2u);
+  // A request whose mode comes out as the running factors ("Auto" at 48 kHz is 16x and 2x).
+  SetMode(kOversamplingOptimal);
+  mEffect->ConfigureOversampling();
+  EXPECT_EQ(mInspect.DryBuffers(), dry);
+  EXPECT_TRUE(mEffect->LatencyReports().empty());
 }
 
 TEST_F(OversamplingConfigTest, ResetReconfiguresForAPendingModeChangeAndKeepsTheRequest) {
@@ -134,12 +137,12 @@ TEST_F(OversamplingConfigTest, ResetReconfiguresForAPendingModeChangeAndKeepsThe
   mEffect->Process(block.Inputs(), block.Outputs(), 64, 2);
   ASSERT_FALSE(mInspect.OversamplingChanged());
 
-  SetMode(kOversamplingGood);
+  SetMode(kOversamplingNone);
   mEffect->ClearRecords();
   mEffect->ConfigureOversampling();
-  EXPECT_EQ(mEffect->LatencyReports(), std::vector<int>{5});
-  EXPECT_EQ(Shape(), (std::vector<int>{16, 64, 1, 1024}));
-  for (const auto& dry : mInspect.DryBuffers()) EXPECT_EQ(dry, std::vector<double>(16u * 64, 0.0));
+  EXPECT_EQ(mEffect->LatencyReports(), std::vector<int>{0});
+  EXPECT_EQ(Shape(), (std::vector<int>{1, 64, 1, 64}));
+  for (const auto& dry : mInspect.DryBuffers()) EXPECT_EQ(dry, std::vector<double>(64, 0.0));
   EXPECT_TRUE(mInspect.OversamplingChanged());
 }
 

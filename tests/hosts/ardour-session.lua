@@ -31,12 +31,15 @@ local insert = proc:to_insert()
 check(insert:plugin(0):parameter_count() == 13, "twelve parameters and the host bypass")
 
 local latencyBefore = insert:signal_latency()
-ARDOUR.LuaAPI.set_processor_param(proc, 11, 1)  -- "Good (16x)"
+ARDOUR.LuaAPI.set_processor_param(proc, 11, 0)  -- "None"
 ARDOUR.LuaAPI.set_processor_param(proc, 6, 6)   -- Input +6 dB: "Link I/O" moves Output
 ARDOUR.LuaAPI.usleep(1500000)
-check(latencyBefore == 0, "\"Auto\" at 48 kHz reports no latency")
-check(insert:signal_latency() == 5, "\"Good (16x)\" reports 5 samples of latency")
+check(latencyBefore == 5, "\"Auto\" at 48 kHz reports the filters' 5 samples of latency")
+check(insert:signal_latency() == 0, "\"None\" reports no latency")
 check(near(param(proc, 7), -6), "the Output follower came back from the audio thread")
+ARDOUR.LuaAPI.set_processor_param(proc, 11, 1)  -- "Good (16x)"
+ARDOUR.LuaAPI.usleep(1000000)
+check(insert:signal_latency() == 5, "\"Good (16x)\" reports 5 samples of latency")
 
 session:save_state("", false, false, false, false, false)
 close_session()

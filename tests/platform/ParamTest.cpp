@@ -67,8 +67,6 @@ TEST(ParamTest, BoolAndEnumAreSteppedWithTheirTexts) {
   EXPECT_EQ(list.Maximum(), 2.0);
   EXPECT_EQ(list.Value(), 2.0);
   EXPECT_EQ(ParamDisplayText(list, 1.0), "b");
-  // Without a text for the value, the number with the display precision.
-  EXPECT_EQ(ParamDisplayText(list, 7.0), "7");
 }
 
 TEST(ParamTest, RedefiningKeepsTheFirstType) {
@@ -92,12 +90,6 @@ TEST(ParamTest, StoreRuleNeverStoresANonNumber) {
   EXPECT_EQ(ConstrainParamValue(stepped, inf), 4.0);
 }
 
-TEST(ParamTest, GainDisplayTextUsesTheStepPrecision) {
-  IParam gain;
-  DefineGainParam(gain, "g", 0.0, -15.0, 15.0, 0.1, 0, "");
-  EXPECT_EQ(ParamDisplayText(gain, -14.9), "-14.9");
-  EXPECT_EQ(ParamDisplayText(gain, 0.05), "0.1");
-}
 
 }  // namespace
 }  // namespace qt

@@ -213,14 +213,17 @@ TEST_F(PluginBaseTest, ValuesReachOnlyAnOpenPageNormalised) {
                                                              "SPVFD(2, 0.500000)", "SPVFD(1, 0.250000)"}));
 }
 
-TEST_F(PluginBaseTest, LatencyAndTailReachTheHostEveryTime) {
+TEST_F(PluginBaseTest, LatencyReachesTheHostWhenItChangesAndTheTailEveryTime) {
+  mPlugin.ReportLatency(7);  // the configured latency: nothing new
   mPlugin.ReportLatency(5);
   mPlugin.ReportLatency(5);
+  mPlugin.ReportLatency(1000);
   mPlugin.SetTailLength(100);
-  EXPECT_EQ(mPlugin.Latency(), 5);
+  mPlugin.SetTailLength(100);
+  EXPECT_EQ(mPlugin.Latency(), IPlugProcessor::kMaxLatency);
   EXPECT_EQ(mPlugin.TailLength(), 100);
-  EXPECT_EQ(mPlugin.LatencyReports(), (std::vector<int>{5, 5}));
-  EXPECT_EQ(mPlugin.TailReports(), (std::vector<int>{100}));
+  EXPECT_EQ(mPlugin.LatencyReports(), (std::vector<int>{5, IPlugProcessor::kMaxLatency}));
+  EXPECT_EQ(mPlugin.TailReports(), (std::vector<int>{100, 100}));
 }
 
 TEST_F(PluginBaseTest, HostIdComesFromTheProductName) {

@@ -144,29 +144,36 @@ TEST_F(Vst3BundleTest, AutomationAppliesTheLastPointAndReportsFollowers) {
   EXPECT_TRUE(instance->Handler().Edits().empty());
 }
 
-TEST_F(Vst3BundleTest, HostBypassCopiesTheInput) {
+TEST_F(Vst3BundleTest, HostBypassDelaysTheInputByTheLatency) {
   auto instance = NewPreparedInstance(2);
+  const int latency = static_cast<int>(instance->Processor()->getLatencySamples());
+  ASSERT_EQ(latency, 5);  // "Auto" at 48 kHz
   ParameterChanges changes;
   changes.Add(kHostBypass, 0, 1.0);
-  Planar in(2, 200, 3.0);
+  Planar in(2, 200);
+  for (int c = 0; c < 2; ++c) {
+    for (int i = 0; i < 200; ++i) in.samples[c][i] = 3.0 + i + c;
+  }
   Planar out(2, 200);
   ASSERT_EQ(instance->Process(in.Pointers(), out.Pointers(), 200, &changes, nullptr), kResultOk);
-  EXPECT_EQ(out.samples, in.samples);
+  for (int c = 0; c < 2; ++c) {
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(out.samples[c][i], i < latency ? 0.0 : in.samples[c][i - latency]);
+  }
 }
 
 TEST_F(Vst3BundleTest, LatencyChangesReachTheHostOutsideProcess) {
   auto instance = NewPreparedInstance(2);
-  EXPECT_EQ(instance->Processor()->getLatencySamples(), 0u);  // "Auto" reports none
+  EXPECT_EQ(instance->Processor()->getLatencySamples(), 5u);  // "Auto" at 48 kHz: 16x and 2x
   instance->Handler().Clear();
 
-  // "Good (16x)" takes effect inside the next block, on the audio thread.
+  // "None" takes effect inside the next block, on the audio thread.
   ParameterChanges changes;
-  changes.Add(kOversampling, 0, 0.25);
+  changes.Add(kOversampling, 0, 0.0);
   Planar block(2, 64);
   const std::thread::id audioThread = std::this_thread::get_id();
   ASSERT_EQ(instance->Process(block.Pointers(), block.Pointers(), 64, &changes, nullptr), kResultOk);
   EXPECT_TRUE(instance->Handler().Restarts().empty());
-  EXPECT_EQ(instance->Processor()->getLatencySamples(), 5u);
+  EXPECT_EQ(instance->Processor()->getLatencySamples(), 0u);
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (instance->Handler().Restarts().empty() && std::chrono::steady_clock::now() < deadline) {
