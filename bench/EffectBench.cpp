@@ -302,8 +302,8 @@ BENCHMARK(BM_FirstReconfiguration)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// A mode change to the same mode with the same block size: the buffers keep their sizes, the filters
-// and dry buffers are cleared and the latency is reported again.
+// A request for the mode already running with the same block size: the check that finds nothing to
+// reconfigure, so the filters keep their signal.
 void BM_RepeatedReconfiguration(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
   state.SetLabel(std::string(kModeNames[mode]) + " 1024 frames");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EffectFixture.h"
+#include "tests/support/CommaLocale.h"
 
 namespace qt {
 namespace {
@@ -222,6 +223,38 @@ TEST_F(ReadStateTest, ShortChunkZeroesTheFirstParameterOnlyAndANegativeStartRead
   EXPECT_EQ(effect->ReadStateChunk(TextChunk("{}"), -3), -1);
   EXPECT_EQ(Values(*effect), BaselineWith({}));
   EXPECT_TRUE(QuorvaTrelixInspector(*effect).OversamplingChanged());  // still applied
+}
+
+}  // namespace
+}  // namespace qt
+
+namespace qt {
+namespace {
+
+// A host that switched the process to a locale with a decimal comma: the state text, its reading
+// and the page's value scripts keep the point.
+TEST_F(EffectTest, StateAndPageScriptsIgnoreTheProcessLocale) {
+  auto effect = CreateRunning();
+  StoreParamValue(effect->ParamAt(kInput), -14.9);
+  StoreParamValue(effect->ParamAt(kPositiveKneeWidth), 2.5);
+  StateChunk classic;
+  effect->WriteStateChunk(classic);
+
+  std::string why;
+  if (!test::UseCommaDecimalLocale(&why)) GTEST_SKIP() << why;
+  StateChunk comma;
+  effect->WriteStateChunk(comma);
+  EXPECT_EQ(ChunkBytes(comma), ChunkBytes(classic));
+
+  auto restored = CreateRunning();
+  restored->ReadStateChunk(comma, 0);
+  EXPECT_EQ(Value(*restored, kInput), -14.9);
+  EXPECT_EQ(Value(*restored, kPositiveKneeWidth), 2.5);
+
+  restored->SetPageOpen(true);
+  restored->SendParamValueToEditor(kPositiveCeiling, -15.0, false);
+  test::UseClassicLocale();
+  EXPECT_EQ(restored->PageScripts(), std::vector<std::string>{"SPVFD(3, 0.500000)"});
 }
 
 }  // namespace

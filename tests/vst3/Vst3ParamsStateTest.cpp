@@ -4,9 +4,12 @@
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
+#include <cmath>
 #include <random>
 #include <set>
+#include <string>
 
+#include "tests/support/CommaLocale.h"
 #include "tools/host/MemoryStream.h"
 
 namespace qt::host {
@@ -45,7 +48,17 @@ TEST_F(Vst3BundleTest, ParametersDescribeThemselvesToTheHost) {
   EXPECT_DOUBLE_EQ(params[11].defaultNormalizedValue, 1.0);  // "Auto"
 }
 
-TEST_F(Vst3BundleTest, ValueTextsRoundTrip) {
+// Texts both ways, once in the "C" locale and once in a locale with a decimal comma.
+class Vst3ValueTextTest : public Vst3BundleTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (GetParam() && !test::UseCommaDecimalLocale(&why)) GTEST_SKIP() << why;
+  }
+  void TearDown() override { test::UseClassicLocale(); }
+};
+
+TEST_P(Vst3ValueTextTest, ValueTextsRoundTrip) {
   auto instance = NewInstance();
   struct Case {
     Vst::ParamID id;
@@ -55,16 +68,48 @@ TEST_F(Vst3BundleTest, ValueTextsRoundTrip) {
   const Case cases[] = {
       {6, 0.3, "-6.0"},        {3, 0.5, "-15.0"}, {0, 0.0, "0.0"},          {2, 0.0, "off"},
       {9, 1.0, "on"},          {11, 0.0, "None"}, {11, 0.5, "Optimal (32x)"}, {11, 1.0, "Auto"},
-      {kHostBypass, 1.0, "on"},
+      {6, 0.5 - 0.001, "0.0"}, {kHostBypass, 1.0, "on"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(instance->ValueText(c.id, c.normalized), c.text);
     const auto back = instance->ValueFromText(c.id, c.text);
     ASSERT_TRUE(back.has_value());
-    EXPECT_NEAR(*back, c.normalized, 1e-12);
+    EXPECT_NEAR(*back, c.id == 6 && c.normalized != 0.3 ? 0.5 : c.normalized, 1e-12);
   }
-  EXPECT_FALSE(instance->ValueFromText(6, "loud").has_value());
+  EXPECT_NEAR(*instance->ValueFromText(6, "2.5 dB"), (2.5 + 15.0) / 30.0, 1e-12);
+  for (const char* refused : {"loud", "", "nan", "0x10", "5dB extra"}) {
+    EXPECT_FALSE(instance->ValueFromText(6, refused).has_value()) << refused;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, Vst3ValueTextTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "DecimalComma" : "C"; });
+
+// A stepped parameter's text, its plain value and the setting the processing stores all follow
+// one rule, whatever normalised value the host sends: rounding to the nearest step.
+TEST_F(Vst3BundleTest, SteppedParametersShowAndRunTheSameSetting) {
+  auto instance = NewPreparedInstance(2);
+  Vst::IEditController& controller = *instance->Controller();
+  for (const Vst::ParamID id : {2u, 5u, 8u, 9u, 10u, 11u}) {
+    const int steps = id == 11 ? 4 : 1;
+    for (int k = 0; k < steps; ++k) {
+      const double boundary = (k + 0.5) / steps;
+      for (const double n : {boundary - 1e-9, boundary, boundary + 1e-9, (k + 0.7) / steps, (k + 0.3) / steps}) {
+        SCOPED_TRACE(::testing::Message() << "id " << id << " at " << n);
+        const double plain = controller.normalizedParamToPlain(id, n);
+        EXPECT_EQ(plain, std::round(plain));
+        EXPECT_EQ(plain, n < boundary ? k : k + 1);
+        EXPECT_EQ(instance->ValueText(id, n), instance->ValueText(id, controller.plainParamToNormalized(id, plain)));
+
+        ParameterChanges changes;
+        changes.Add(id, 0, n);
+        Planar block(2, 16);
+        ASSERT_EQ(instance->Process(block.Pointers(), block.Pointers(), 16, &changes, nullptr), kResultOk);
+        EXPECT_EQ(controller.getParamNormalized(id), controller.plainParamToNormalized(id, plain));
+      }
+    }
+  }
 }
 
 TEST_F(Vst3BundleTest, StateRestoresIntoAFreshInstanceAndSavesIdentically) {

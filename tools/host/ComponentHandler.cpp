@@ -4,16 +4,40 @@ namespace qt::host {
 
 using namespace Steinberg;
 
-tresult PLUGIN_API ComponentHandler::performEdit(Vst::ParamID id, Vst::ParamValue value) {
+void ComponentHandler::Record(EditCall call, Vst::ParamID id, Vst::ParamValue value) {
   std::lock_guard lock(mMutex);
-  mEdits.push_back({id, value});
+  mEdits.push_back({call, id, value});
+}
+
+tresult PLUGIN_API ComponentHandler::beginEdit(Vst::ParamID id) {
+  Record(EditCall::kBegin, id, 0.0);
+  return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::performEdit(Vst::ParamID id, Vst::ParamValue value) {
+  Record(EditCall::kPerform, id, value);
+  return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::endEdit(Vst::ParamID id) {
+  Record(EditCall::kEnd, id, 0.0);
   return kResultOk;
 }
 
 tresult PLUGIN_API ComponentHandler::restartComponent(int32 flags) {
-  std::lock_guard lock(mMutex);
-  mRestarts.push_back({flags, std::this_thread::get_id()});
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(mMutex);
+    mRestarts.push_back({flags, std::this_thread::get_id()});
+    hook = mRestartHook;
+  }
+  if (hook) hook();
   return kResultOk;
+}
+
+void ComponentHandler::SetRestartHook(std::function<void()> hook) {
+  std::lock_guard lock(mMutex);
+  mRestartHook = std::move(hook);
 }
 
 std::vector<ComponentHandler::Edit> ComponentHandler::Edits() const {

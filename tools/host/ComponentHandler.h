@@ -4,38 +4,48 @@
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace qt::host {
 
-// The host's component handler: records the plug-in's edits and restart requests, with the thread
-// each restart came from (hosts must never be asked to restart from their audio thread).
+// The host's component handler: records the plug-in's edit calls in order and its restart requests,
+// with the thread each restart came from (hosts must never be asked to restart from their audio
+// thread). A restart hook lets a test act as a host that forwards the request to another thread.
 class ComponentHandler final : public HostUnknown<Steinberg::Vst::IComponentHandler> {
  public:
+  enum class EditCall { kBegin, kPerform, kEnd };
   struct Edit {
+    EditCall call;
     Steinberg::Vst::ParamID id;
-    Steinberg::Vst::ParamValue value;
+    Steinberg::Vst::ParamValue value;  // kPerform only
   };
   struct Restart {
     Steinberg::int32 flags;
     std::thread::id thread;
   };
 
-  Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+  Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
   Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
-  Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+  Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
   Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
+
+  // Runs inside restartComponent, after the request is recorded, on the plug-in's calling thread.
+  void SetRestartHook(std::function<void()> hook);
 
   std::vector<Edit> Edits() const;
   std::vector<Restart> Restarts() const;
   void Clear();
 
  private:
+  void Record(EditCall call, Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value);
+
   mutable std::mutex mMutex;
   std::vector<Edit> mEdits;
   std::vector<Restart> mRestarts;
+  std::function<void()> mRestartHook;
 };
 
 }  // namespace qt::host

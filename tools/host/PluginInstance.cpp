@@ -94,8 +94,9 @@ tresult PluginInstance::ProcessBuffers(void** inputs, void** outputs, int frames
   data.processMode = Vst::kRealtime;
   data.symbolicSampleSize = sampleSize;
   data.numSamples = frames;
-  data.numInputs = data.numOutputs = 1;
-  data.inputs = &in;
+  data.numOutputs = 1;
+  data.numInputs = inputs != nullptr ? 1 : 0;
+  data.inputs = inputs != nullptr ? &in : nullptr;
   data.outputs = &out;
   data.inputParameterChanges = inputChanges;
   data.outputParameterChanges = outputChanges;

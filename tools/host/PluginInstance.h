@@ -30,7 +30,7 @@ class PluginInstance {
   bool Prepare(double sampleRate, int maxBlockSize, int channels, Steinberg::int32 sampleSize);
   void Stop();
 
-  // One process call on planar buffers of the prepared channel count.
+  // One process call on planar buffers of the prepared channel count; null inputs: no input bus.
   Steinberg::tresult Process(double** inputs, double** outputs, int frames, ParameterChanges* inputChanges,
                              ParameterChanges* outputChanges);
   Steinberg::tresult Process(float** inputs, float** outputs, int frames, ParameterChanges* inputChanges,
