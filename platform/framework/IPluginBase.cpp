@@ -1,15 +1,22 @@
 #include "platform/framework/IPluginBase.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/framework/NumberText.h"
+#include "platform/framework/ProgramFile.h"
+#include "platform/os/FileSystem.h"
 
 namespace qt {
 
 namespace {
 
 constexpr const char* kUnfilledPresetName = "empty";
+// A program file is about half a kilobyte; anything far larger is not ours.
+constexpr long long kMaxProgramFileBytes = 1 << 20;
 constexpr const char* kDefaultPresetName = "Empty";
 
 void OrderPair(int& minimum, int& maximum) {
@@ -96,6 +103,56 @@ bool IPluginBase::RestorePresetByName(std::string_view name) {
   SendAllParamValuesToEditor();
   return true;
 }
+
+bool IPluginBase::SaveProgramFile(const std::string& path) {
+  if (path.empty()) return false;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) return false;
+  StateChunk chunk;
+  chunk.Append("tffp", 4);
+  chunk.AppendInt32(0x10000);
+  WriteStateChunk(chunk);
+  ProgramFileHeader header;
+  header.programId = mConfig.productCode;
+  header.programVersion = ProgramVersion(mConfig.versionCode);
+  header.paramCount = NParams();
+  if (IsPresetIndex(mCurrentPreset)) header.programName = mPresets[static_cast<std::size_t>(mCurrentPreset)].name;
+  const std::vector<std::uint8_t> bytes = BuildProgramFile(header, chunk);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return true;
+}
+
+bool IPluginBase::LoadProgramFile(const std::string& path) {
+  if (path.empty()) return false;
+  const long long size = RegularFileSize(path);
+  if (size < 0 || size > kMaxProgramFileBytes) return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::optional<ProgramFileContents> contents = ReadProgramFile(bytes, mConfig.productCode, NParams());
+  if (!contents) return false;
+
+  if (contents->stateStart) {
+    StateChunk chunk;
+    chunk.Append(bytes.data(), static_cast<int>(bytes.size()));
+    ReadStateChunk(chunk, *contents->stateStart);
+  } else {
+    for (int i = 0; i < NParams(); ++i) {
+      IParam& param = ParamAt(i);
+      StoreParamValue(param, ParamFromNormalized(param, contents->normalizedValues[static_cast<std::size_t>(i)]));
+    }
+  }
+  if (IsPresetIndex(mCurrentPreset)) {
+    PresetSlot& slot = mPresets[static_cast<std::size_t>(mCurrentPreset)];
+    FillPreset(slot, contents->programName.empty() ? slot.name : contents->programName);
+    ReadStateChunk(slot.state, 0);
+  }
+  SendAllParamValuesToEditor();
+  InformHostOfProgramLoad();
+  return true;
+}
+
+void IPluginBase::InformHostOfProgramLoad() {}
 
 void IPluginBase::SendParamValueToEditor(int paramIdx, double value, bool alreadyNormalized) {
   if (!IsParamIndex(paramIdx)) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +59,7 @@ class IPluginBase : public WebViewEditorDelegate {
   void DefaultParamValues();
 
   int NPresets() const { return static_cast<int>(mPresets.size()); }
+  bool IsPresetIndex(int presetIdx) const { return presetIdx >= 0 && presetIdx < NPresets(); }
   const PresetSlot& PresetAt(int presetIdx) const { return mPresets[static_cast<std::size_t>(presetIdx)]; }
   int CurrentPresetIdx() const { return mCurrentPreset; }
 
@@ -71,11 +73,26 @@ class IPluginBase : public WebViewEditorDelegate {
   // name, no such slot, or a restore that returns a position below 1.
   bool RestorePresetByName(std::string_view name);
 
+  // Writes the current state as a program file at path (see ProgramFile.h), replacing a file
+  // there, named after the current preset. False, writing nothing, for an empty path or a file that
+  // cannot be created.
+  bool SaveProgramFile(const std::string& path);
+  // Restores a program file of this plug-in ("FPCh" through ReadStateChunk, "FxCk" from its
+  // normalised values); then the current preset slot takes the state and, when the file names one,
+  // the file's program name, is restored, and every value goes to the page. False, changing
+  // nothing, when the file is missing, too large, of another plug-in or kind, or cut short.
+  bool LoadProgramFile(const std::string& path);
+
   // "SPVFD" for one parameter in the open page; value is normalised first (store rule, shape,
   // clamped to 0..1) unless alreadyNormalized. Nothing for an index outside the parameters.
   void SendParamValueToEditor(int paramIdx, double value, bool alreadyNormalized);
   // SendParamValueToEditor for every parameter in index order.
   void SendAllParamValuesToEditor();
+
+ protected:
+  // Host notice that a program file was loaded (VST 2: the host updates its display). The
+  // framework's version does nothing.
+  virtual void InformHostOfProgramLoad();
 
  private:
   void FillPreset(PresetSlot& slot, std::string_view name);
