@@ -20,14 +20,20 @@ function(qt_add_effect_library target)
     ${effect_dir}/ParamTable.cpp
     ${effect_dir}/QuorvaTrelix.cpp
     ${effect_dir}/SavedState.cpp
+    ${editor_dir}/EditorMessages.cpp
+    ${editor_dir}/EditorStartupState.cpp
+    ${editor_dir}/JsonInt.cpp
     ${editor_dir}/LoadEditorPage.cpp
+    ${editor_dir}/MetersAndCurve.cpp
+    ${editor_dir}/PageJson.cpp
     ${editor_dir}/Preferences.cpp
     ${editor_dir}/UserDataFolder.cpp
+    ${editor_dir}/UserPresets.cpp
   )
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${target} PUBLIC QT_VERSION_PROFILE=${QT_VERSION_PROFILE} QT_FORMAT_${arg_FORMAT}=1)
   target_link_libraries(${target}
     PUBLIC ${arg_BASE} qt_framework qt_dsp qt_os
-    PRIVATE nlohmann_json::nlohmann_json)
+    PRIVATE qt_editor_page nlohmann_json::nlohmann_json)
   qt_strict_warnings(${target})
 endfunction()

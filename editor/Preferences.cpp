@@ -1,10 +1,11 @@
 #include "editor/Preferences.h"
 
-#include <climits>
-#include <cmath>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <string>
 
+#include "editor/JsonInt.h"
 #include "editor/UiMode.h"
 #include "editor/UserDataFolder.h"
 #include "effect/QuorvaTrelix.h"
@@ -15,32 +16,6 @@ namespace qt {
 namespace {
 
 using Json = nlohmann::json;
-
-bool ToInt(const Json& value, int& result) {
-  if (value.is_boolean()) {
-    result = value.get<bool>() ? 1 : 0;
-    return true;
-  }
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(INT_MAX)) return false;
-    result = static_cast<int>(number);
-    return true;
-  }
-  if (value.is_number_integer()) {
-    const auto number = value.get<std::int64_t>();
-    if (number < INT_MIN || number > INT_MAX) return false;
-    result = static_cast<int>(number);
-    return true;
-  }
-  if (value.is_number_float()) {
-    const double whole = std::trunc(value.get<double>());
-    if (!(whole >= static_cast<double>(INT_MIN) && whole <= static_cast<double>(INT_MAX))) return false;
-    result = static_cast<int>(whole);
-    return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -56,14 +31,25 @@ int ReadPreferences(const std::string& folder) {
     const Json document = Json::parse(file, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
     if (!document.is_object()) return kUiModeAuto;
     const auto dark = document.find("dark");
-    int mode = kUiModeAuto;
-    if (dark == document.end() || !ToInt(*dark, mode)) return kUiModeAuto;
-    return mode;
+    if (dark == document.end()) return kUiModeAuto;
+    return JsonToInt(*dark).value_or(kUiModeAuto);
   } catch (const Json::exception&) {
     return kUiModeAuto;
   }
 }
 
+bool WritePreferences(const std::string& folder, int uiMode) {
+  if (folder.empty()) return false;
+  std::ofstream file(folder + "/" + kPreferencesFileName, std::ios::binary | std::ios::trunc);
+  file << "{\"dark\":" << std::to_string(uiMode) << "}";
+  return static_cast<bool>(file);
+}
+
 int QuorvaTrelix::LoadPreferences() { return ReadPreferences(UserDataFolder()); }
+
+void QuorvaTrelix::SavePreferences(int uiMode) {
+  const std::lock_guard lock(mFileMutex);
+  WritePreferences(UserDataFolder(), uiMode);
+}
 
 }  // namespace qt

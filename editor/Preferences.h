@@ -15,4 +15,8 @@ int ReadPreferences(const std::string& folder);
 
 inline constexpr long long kMaxPreferencesSize = 64 * 1024;
 
+// Writes exactly {"dark":N} into folder's "preferences.json" (the folder is not made); false when
+// the file could not be written.
+bool WritePreferences(const std::string& folder, int uiMode);
+
 }  // namespace qt

@@ -38,6 +38,11 @@ class QuorvaTrelix : public FormatWrapper {
   bool WriteStateChunk(StateChunk& chunk) override;
   int ReadStateChunk(const StateChunk& chunk, int startPos) override;
 
+  // The editor side: the page's start-up state, the 50 ms meters and curve, the page's messages.
+  void SendEditorStartupState() override;
+  void SendMetersAndCurve() override;
+  bool HandleEditorMessage(int msgTag, int ctrlTag, int dataSize, const void* data) override;
+
   // Block processing and the processor reset.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   void ConfigureOversampling() override;
@@ -72,6 +77,10 @@ class QuorvaTrelix : public FormatWrapper {
   // Editor side.
   void LoadEditorPage();
   int LoadPreferences();
+  void SavePreferences(int uiMode);
+  // Refills mUserPresetNames from the user folder.
+  void ScanUserPresets();
+  void SendUserPresetList();
 
   RelaxedAtomic<int> mNumChannels{0};
   int mCachedBlockSize = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "dsp/RelaxedAtomic.h"
@@ -33,9 +34,29 @@ class IPlugAPIBase : public IPluginBase {
   // version does nothing.
   virtual void SendMetersAndCurve();
 
+  // The name of the host's track that holds this instance, UTF-8; empty until the host tells it.
+  virtual std::string HostTrackName() const;
+
+  // The editor's size in pixels: as the configuration opens it, then as last resized.
+  int EditorWidth() const { return mEditorWidth.Load(); }
+  int EditorHeight() const { return mEditorHeight.Load(); }
+  // Editor thread: the web view takes the size, and the host is asked for it when it differs from
+  // the size last asked for.
+  void ResizeEditorView(int width, int height);
+
  protected:
   // Wrappers: the host's product name, when they learn it.
   void SetHost(std::string_view productName);
+
+  // The page moved a control: the normalised setter, the store rule once more with the same value,
+  // then the editor-side notice. Begin and end of a change go to the host. Editor thread.
+  void SendParameterValueFromUI(int paramIdx, double normalized) override;
+  void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
+  void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+
+  // Host request for a new editor size (VST 3: the plug-in frame's resize; VST 2: the size-window
+  // request). Editor thread. The framework's version asks nothing.
+  virtual void RequestHostEditorSize(int width, int height);
 
   // Host notice of a new normalised parameter value (VST 3: a value change through the component
   // handler, no begin/end; VST 2: automate). Runs on the thread that set the parameter: the editor
@@ -46,9 +67,16 @@ class IPlugAPIBase : public IPluginBase {
   virtual void EndInformHostOfParamChange(int paramIdx) = 0;
 
  private:
+  void OnIdleTick();
+
   EditorLoop& mEditorLoop;
   EditorLoop::TimerId mIdleTimer;
   RelaxedAtomic<int> mHostId;
+  RelaxedAtomic<int> mEditorWidth;
+  RelaxedAtomic<int> mEditorHeight;
+  // The size last asked of the host, editor thread only.
+  int mAskedWidth;
+  int mAskedHeight;
 };
 
 }  // namespace qt

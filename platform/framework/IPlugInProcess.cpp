@@ -25,14 +25,6 @@ void IPlugInProcess::AutomateParam(int paramIdx, double normalized, int sampleOf
   ApplyParamChange(paramIdx, kSourceHost, sampleOffset);
 }
 
-void IPlugInProcess::MoveParamInEditor(int paramIdx, double normalized) {
-  if (!IsParamIndex(paramIdx)) return;
-  SetParamFromNormalized(paramIdx, normalized);
-  IParam& param = ParamAt(paramIdx);
-  StoreParamValue(param, ParamFromNormalized(param, normalized));
-  SendLinkedParamToEditor(paramIdx, kSourceEditor);
-}
-
 StateChunk IPlugInProcess::SaveState() {
   StateChunk chunk;
   WriteStateChunk(chunk);
@@ -56,14 +48,9 @@ std::vector<int> IPlugInProcess::TailReports() const {
   return mTailReports;
 }
 
-void IPlugInProcess::SetPageOpen(bool open) {
+std::vector<std::string> IPlugInProcess::HostEditorRequests() const {
   std::lock_guard lock(mRecordMutex);
-  mPageOpen = open;
-}
-
-std::vector<std::string> IPlugInProcess::PageScripts() const {
-  std::lock_guard lock(mRecordMutex);
-  return mPageScripts;
+  return mHostEditorRequests;
 }
 
 void IPlugInProcess::ClearRecords() {
@@ -71,7 +58,7 @@ void IPlugInProcess::ClearRecords() {
   mHostParamChanges.clear();
   mLatencyReports.clear();
   mTailReports.clear();
-  mPageScripts.clear();
+  mHostEditorRequests.clear();
 }
 
 void IPlugInProcess::InformHostOfParamChange(int paramIdx, double normalized) {
@@ -79,9 +66,20 @@ void IPlugInProcess::InformHostOfParamChange(int paramIdx, double normalized) {
   mHostParamChanges.push_back({paramIdx, normalized});
 }
 
-// The in-process host keeps no record of edit gestures.
-void IPlugInProcess::BeginInformHostOfParamChange(int) {}
-void IPlugInProcess::EndInformHostOfParamChange(int) {}
+void IPlugInProcess::BeginInformHostOfParamChange(int paramIdx) {
+  std::lock_guard lock(mRecordMutex);
+  mHostEditorRequests.push_back("begin " + std::to_string(paramIdx));
+}
+
+void IPlugInProcess::EndInformHostOfParamChange(int paramIdx) {
+  std::lock_guard lock(mRecordMutex);
+  mHostEditorRequests.push_back("end " + std::to_string(paramIdx));
+}
+
+void IPlugInProcess::RequestHostEditorSize(int width, int height) {
+  std::lock_guard lock(mRecordMutex);
+  mHostEditorRequests.push_back("size " + std::to_string(width) + " x " + std::to_string(height));
+}
 
 void IPlugInProcess::InformHostOfLatencyChange(int samples) {
   std::lock_guard lock(mRecordMutex);
@@ -91,11 +89,6 @@ void IPlugInProcess::InformHostOfLatencyChange(int samples) {
 void IPlugInProcess::InformHostOfTailChange(int samples) {
   std::lock_guard lock(mRecordMutex);
   mTailReports.push_back(samples);
-}
-
-void IPlugInProcess::EvaluateJavaScript(const std::string& script) {
-  std::lock_guard lock(mRecordMutex);
-  if (mPageOpen) mPageScripts.push_back(script);
 }
 
 }  // namespace qt

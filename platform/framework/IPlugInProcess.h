@@ -10,8 +10,8 @@
 namespace qt {
 
 // The plug-in base for use inside one process without a plug-in format: the caller plays the host
-// (and, when it opens one, the page), and the base records what a host and a page would be told.
-// Tests and tools build the effect on it.
+// and records what a host would be told; the page is whatever web view the caller opens the editor
+// on. Tests and tools build the effect on it.
 class IPlugInProcess : public IPlugAPIBase, public IPlugProcessor {
  public:
   struct HostParamChange {
@@ -38,9 +38,8 @@ class IPlugInProcess : public IPlugAPIBase, public IPlugProcessor {
   // Host automation delivered with the next block: the store rule, then
   // ApplyParamChange(paramIdx, kSourceHost, sampleOffset).
   void AutomateParam(int paramIdx, double normalized, int sampleOffset);
-  // A control moved in the page: SetParamFromNormalized, the store rule once more with the same
-  // value, then SendLinkedParamToEditor(paramIdx, kSourceEditor).
-  void MoveParamInEditor(int paramIdx, double normalized);
+  // A control moved in the page, as its "SPVFUI" message does it.
+  void MoveParamInEditor(int paramIdx, double normalized) { SendParameterValueFromUI(paramIdx, normalized); }
   // The host saves the state: WriteStateChunk into an empty chunk.
   StateChunk SaveState();
   // The host restores a state: ReadStateChunk(chunk, 0).
@@ -53,12 +52,10 @@ class IPlugInProcess : public IPlugAPIBase, public IPlugProcessor {
 
   // What the host was told.
   std::vector<HostParamChange> HostParamChanges() const;
+  // "begin i" and "end i" for the page's edit gestures, "size W x H" for editor size requests.
+  std::vector<std::string> HostEditorRequests() const;
   std::vector<int> LatencyReports() const;
   std::vector<int> TailReports() const;
-
-  // The page: while open, every script sent to it is kept in order.
-  void SetPageOpen(bool open);
-  std::vector<std::string> PageScripts() const;
 
   void ClearRecords();
 
@@ -68,16 +65,15 @@ class IPlugInProcess : public IPlugAPIBase, public IPlugProcessor {
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfLatencyChange(int samples) override;
   void InformHostOfTailChange(int samples) override;
-  void EvaluateJavaScript(const std::string& script) override;
+  void RequestHostEditorSize(int width, int height) override;
 
  private:
   mutable std::mutex mRecordMutex;  // records may come from several threads at once
   std::vector<HostParamChange> mHostParamChanges;
   std::vector<int> mLatencyReports;
   std::vector<int> mTailReports;
-  bool mPageOpen = false;
+  std::vector<std::string> mHostEditorRequests;
   bool mHostBypass = false;
-  std::vector<std::string> mPageScripts;
 };
 
 }  // namespace qt

@@ -1,6 +1,7 @@
 #include "platform/framework/IPluginBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/framework/NumberText.h"
 #include "platform/framework/ProgramFile.h"
+#include "platform/framework/ScriptFormat.h"
 #include "platform/os/FileSystem.h"
 
 namespace qt {
@@ -154,6 +156,50 @@ bool IPluginBase::LoadProgramFile(const std::string& path) {
 
 void IPluginBase::InformHostOfProgramLoad() {}
 
+std::vector<std::string> IPluginBase::FactoryPresetNames() const {
+  std::vector<std::string> names;
+  for (const PresetSlot& slot : mPresets) names.push_back(slot.name);
+  return names;
+}
+
+void IPluginBase::WriteParamDescription(int paramIdx, std::string& target) const {
+  if (!IsParamIndex(paramIdx)) return;
+  const IParam& param = ParamAt(paramIdx);
+  const auto number = [](double value) { return FixedText(value, 6); };
+  target += "{";
+  target += "\"id\":" + std::to_string(paramIdx) + ", ";
+  target += "\"name\":\"" + param.Name() + "\", ";
+  switch (param.Type()) {
+    case ParamType::kBool: target += "\"type\":\"bool\", "; break;
+    case ParamType::kInt: target += "\"type\":\"int\", "; break;
+    case ParamType::kEnum: target += "\"type\":\"enum\", "; break;
+    case ParamType::kDouble: target += "\"type\":\"float\", "; break;
+    case ParamType::kNone: break;
+  }
+  target += "\"min\":" + number(param.Minimum()) + ", ";
+  target += "\"max\":" + number(param.Maximum()) + ", ";
+  target += "\"default\":" + number(param.Default()) + ", ";
+  target += "\"step\":" + number(param.Step()) + ", ";
+  target += "\"rate\":\"control\",";
+  target += "\"displayType\":" + std::to_string(static_cast<int>(param.Shape())) + ",";
+  // A value shown by its own text needs no unit.
+  const std::vector<std::string>& texts = param.DisplayTexts();
+  const double whole = std::trunc(param.Value());
+  const bool shownByText = whole >= 0.0 && whole < static_cast<double>(texts.size()) &&
+                           !texts[static_cast<std::size_t>(whole)].empty();
+  target += "\"label\":\"" + (shownByText ? std::string() : param.Label()) + "\"";
+  target += "}";
+}
+
+void IPluginBase::SendParamDescriptions() {
+  for (int i = 0; i < NParams(); ++i) {
+    std::string description;
+    WriteParamDescription(i, description);
+    SendControlMsgToEditor(i, kParamDescriptionMsgTag, static_cast<int>(description.size()), description.data());
+  }
+  SendEditorStartupState();
+}
+
 void IPluginBase::SendParamValueToEditor(int paramIdx, double value, bool alreadyNormalized) {
   if (!IsParamIndex(paramIdx)) return;
   double normalized = value;
@@ -161,7 +207,8 @@ void IPluginBase::SendParamValueToEditor(int paramIdx, double value, bool alread
     const IParam& param = ParamAt(paramIdx);
     normalized = std::clamp(ParamToNormalized(param, ConstrainParamValue(param, value)), 0.0, 1.0);
   }
-  EvaluateJavaScript("SPVFD(" + std::to_string(paramIdx) + ", " + FixedText(normalized, 6) + ")");
+  std::string script;
+  if (FormatScript(script, "SPVFD(%i, %f)", {paramIdx, normalized})) EvaluateJavaScript(script);
 }
 
 void IPluginBase::SendAllParamValuesToEditor() {

@@ -83,6 +83,15 @@ class IPluginBase : public WebViewEditorDelegate {
   // nothing, when the file is missing, too large, of another plug-in or kind, or cut short.
   bool LoadProgramFile(const std::string& path);
 
+  // The names of all preset slots, in slot order.
+  std::vector<std::string> FactoryPresetNames() const;
+
+  // Appends parameter paramIdx's description for the page: one line of JSON with its id, name,
+  // type, range, default, step, display type and label.
+  void WriteParamDescription(int paramIdx, std::string& target) const;
+  // One "SCMFD" per parameter with its description, in index order, then SendEditorStartupState.
+  void SendParamDescriptions();
+
   // "SPVFD" for one parameter in the open page; value is normalised first (store rule, shape,
   // clamped to 0..1) unless alreadyNormalized. Nothing for an index outside the parameters.
   void SendParamValueToEditor(int paramIdx, double value, bool alreadyNormalized);
@@ -90,6 +99,8 @@ class IPluginBase : public WebViewEditorDelegate {
   void SendAllParamValuesToEditor();
 
  protected:
+  void OnEditorPageLoaded() override { SendParamDescriptions(); }
+
   // Host notice that a program file was loaded (VST 2: the host updates its display). The
   // framework's version does nothing.
   virtual void InformHostOfProgramLoad();

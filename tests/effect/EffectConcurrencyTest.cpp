@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "EffectFixture.h"
+#include "tests/support/RecordedEditor.h"
 
 namespace qt {
 namespace {
@@ -21,14 +22,13 @@ double Sweep(int round, int paramIdx) { return ((round * 7 + paramIdx * 3) % 11)
 
 // The three threads of a running instance at once: the audio thread processing blocks; a thread
 // moving every parameter, as the page does and as VST 2 and AAX hosts automate (the store rule and
-// ApplyParamChange off the audio thread); and the editor thread running timer ticks and state
-// saves and restores. The other two keep going for as long as blocks run. Under ThreadSanitizer any
+// ApplyParamChange off the audio thread); and the editor thread with an open page, running timer
+// ticks and state saves and restores. The other two keep going for as long as blocks run. Under ThreadSanitizer any
 // unsynchronised access among them is reported.
 class EffectConcurrencyTest : public EffectTest {};
 
 TEST_F(EffectConcurrencyTest, BlocksParameterMovesEditorTicksAndStateRunTogether) {
   auto effect = CreateRunning();
-  effect->SetPageOpen(true);
 
   std::latch start(3);
   std::atomic<bool> blocksDone{false};
@@ -67,6 +67,7 @@ TEST_F(EffectConcurrencyTest, BlocksParameterMovesEditorTicksAndStateRunTogether
   });
 
   std::thread editor([&] {
+    test::OpenRecordedEditor(*effect);  // the page lives on this thread; the others' scripts queue for it
     start.arrive_and_wait();
     for (; !blocksDone.load() || editorTicks < kMinEditorTicks; ++editorTicks) {
       mLoop.AdvanceBy(IPlugAPIBase::kIdlePeriod);

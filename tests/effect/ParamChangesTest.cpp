@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EffectFixture.h"
+#include "tests/support/RecordedEditor.h"
 #include "effect/GainConversion.h"
 
 namespace qt {
@@ -196,23 +197,21 @@ TEST_F(ParamChangesTest, IndicesOutsideTheParametersChangeNothing) {
 }
 
 TEST_F(ParamChangesTest, PageHearsTheFollowerOfALinkedLeaderOrSwitch) {
-  mEffect->SendLinkedParamToEditor(kPositiveCeiling, kSourceEditor);
-  EXPECT_TRUE(mEffect->PageScripts().empty());  // no page open
-
-  mEffect->SetPageOpen(true);
+  mEffect->SendLinkedParamToEditor(kPositiveCeiling, kSourceEditor);  // no page open: nothing to send to
+  RecordingWebView& page = test::OpenRecordedEditor(*mEffect);
   Set(kPositiveCeiling, -15.0);
   Set(kInput, 3.0);
   for (int i = 0; i < kParamCount; ++i) mEffect->SendLinkedParamToEditor(i, kSourceEditor);
-  EXPECT_EQ(mEffect->PageScripts(),
+  EXPECT_EQ(test::Scripts(page),
             (std::vector<std::string>{"SPVFD(1, 0.000000)", "SPVFD(1, 0.000000)", "SPVFD(4, 0.500000)",
                                       "SPVFD(4, 0.500000)", "SPVFD(7, 0.400000)", "SPVFD(7, 0.400000)"}));
 
-  mEffect->ClearRecords();
+  page.TakeCommands();
   Set(kLinkKnee, 0.0);
   Set(kLinkCeiling, 0.0);
   Set(kLinkInOut, 0.0);
   for (int i = 0; i < kParamCount; ++i) mEffect->SendLinkedParamToEditor(i, kSourceEditor);
-  EXPECT_TRUE(mEffect->PageScripts().empty());
+  EXPECT_TRUE(test::Scripts(page).empty());
 }
 
 }  // namespace

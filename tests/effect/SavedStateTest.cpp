@@ -7,6 +7,7 @@
 
 #include "EffectFixture.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/support/RecordedEditor.h"
 
 namespace qt {
 namespace {
@@ -251,10 +252,10 @@ TEST_F(EffectTest, StateAndPageScriptsIgnoreTheProcessLocale) {
   EXPECT_EQ(Value(*restored, kInput), -14.9);
   EXPECT_EQ(Value(*restored, kPositiveKneeWidth), 2.5);
 
-  restored->SetPageOpen(true);
+  RecordingWebView& page = test::OpenRecordedEditor(*restored);
   restored->SendParamValueToEditor(kPositiveCeiling, -15.0, false);
   test::UseClassicLocale();
-  EXPECT_EQ(restored->PageScripts(), std::vector<std::string>{"SPVFD(3, 0.500000)"});
+  EXPECT_EQ(test::Scripts(page), std::vector<std::string>{"SPVFD(3, 0.500000)"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/framework/EditorLoop.h"
 #include "platform/framework/HostLookup.h"
 #include "platform/framework/IPlugInProcess.h"
+#include "tests/support/RecordedEditor.h"
 
 namespace qt {
 namespace {
@@ -168,18 +169,18 @@ TEST_F(PluginBaseTest, FactoryPresetsFillUnfilledSlotsWithTheCurrentState) {
 TEST_F(PluginBaseTest, RestorePresetByNameReadsTheFirstSlotOfThatName) {
   mPlugin.FillFactoryPresets("Loud", 1);
   StoreParamValue(mPlugin.ParamAt(0), 9.0);
-  mPlugin.SetPageOpen(true);
+  RecordingWebView& page = test::OpenRecordedEditor(mPlugin);
 
   EXPECT_FALSE(mPlugin.RestorePresetByName(""));
   EXPECT_FALSE(mPlugin.RestorePresetByName("loud"));
   EXPECT_EQ(mPlugin.stateReads, 0);
-  EXPECT_TRUE(mPlugin.PageScripts().empty());
+  EXPECT_TRUE(test::Scripts(page).empty());
 
   EXPECT_TRUE(mPlugin.RestorePresetByName("Loud"));
   EXPECT_EQ(mPlugin.stateReads, 1);
   EXPECT_EQ(mPlugin.Values(), (std::vector<double>{0.0, 1.0, 1.0}));
   EXPECT_EQ(mPlugin.CurrentPresetIdx(), 0);
-  EXPECT_EQ(mPlugin.PageScripts(),
+  EXPECT_EQ(test::Scripts(page),
             (std::vector<std::string>{"SPVFD(0, 0.500000)", "SPVFD(1, 1.000000)", "SPVFD(2, 0.500000)"}));
 
   // An unfilled slot takes the current state instead of being read.
@@ -200,16 +201,14 @@ TEST_F(PluginBaseTest, DefaultParamValuesGivesNoNotice) {
 }
 
 TEST_F(PluginBaseTest, ValuesReachOnlyAnOpenPageNormalised) {
-  mPlugin.SendParamValueToEditor(0, 7.5, false);
-  EXPECT_TRUE(mPlugin.PageScripts().empty());
-
-  mPlugin.SetPageOpen(true);
+  mPlugin.SendParamValueToEditor(0, 7.5, false);  // no page: nothing to send to
+  RecordingWebView& page = test::OpenRecordedEditor(mPlugin);
   mPlugin.SendParamValueToEditor(0, 7.5, false);
   mPlugin.SendParamValueToEditor(0, 99.0, false);  // clamped into the range
   mPlugin.SendParamValueToEditor(2, 1.4, false);   // rounded to the step
   mPlugin.SendParamValueToEditor(1, 0.25, true);
   mPlugin.SendParamValueToEditor(3, 0.25, true);   // no such parameter
-  EXPECT_EQ(mPlugin.PageScripts(), (std::vector<std::string>{"SPVFD(0, 0.750000)", "SPVFD(0, 1.000000)",
+  EXPECT_EQ(test::Scripts(page), (std::vector<std::string>{"SPVFD(0, 0.750000)", "SPVFD(0, 1.000000)",
                                                              "SPVFD(2, 0.500000)", "SPVFD(1, 0.250000)"}));
 }
 

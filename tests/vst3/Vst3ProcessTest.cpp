@@ -161,9 +161,19 @@ TEST_F(Vst3BundleTest, HostBypassDelaysTheInputByTheLatency) {
   }
 }
 
+// The restart requests the handler has received, waiting up to five seconds for the first one.
+std::vector<ComponentHandler::Restart> AwaitRestarts(PluginInstance& instance) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (instance.Handler().Restarts().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return instance.Handler().Restarts();
+}
+
 TEST_F(Vst3BundleTest, LatencyChangesReachTheHostOutsideProcess) {
   auto instance = NewPreparedInstance(2);
   EXPECT_EQ(instance->Processor()->getLatencySamples(), 5u);  // "Auto" at 48 kHz: 16x and 2x
+  ASSERT_FALSE(AwaitRestarts(*instance).empty());              // the set-up's own change from 0
   instance->Handler().Clear();
 
   // "None" takes effect inside the next block, on the audio thread.
@@ -172,14 +182,9 @@ TEST_F(Vst3BundleTest, LatencyChangesReachTheHostOutsideProcess) {
   Planar block(2, 64);
   const std::thread::id audioThread = std::this_thread::get_id();
   ASSERT_EQ(instance->Process(block.Pointers(), block.Pointers(), 64, &changes, nullptr), kResultOk);
-  EXPECT_TRUE(instance->Handler().Restarts().empty());
   EXPECT_EQ(instance->Processor()->getLatencySamples(), 0u);
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (instance->Handler().Restarts().empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  const auto restarts = instance->Handler().Restarts();
+  const auto restarts = AwaitRestarts(*instance);
   ASSERT_FALSE(restarts.empty());
   EXPECT_EQ(restarts.front().flags, Vst::kLatencyChanged);
   EXPECT_NE(restarts.front().thread, audioThread);
