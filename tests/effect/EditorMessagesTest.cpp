@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EditorFixture.h"
+#include "editor/EditorTags.h"
+#include "editor/UserPresets.h"
+#include "platform/framework/Base64.h"
+#include "platform/os/FileSystem.h"
+
+namespace qt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string B64(const std::string& text) {
+  return Base64Encode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// The page's "SAMFUI" as the page builds it.
+std::string Samfui(int msgTag, const std::string& text) {
+  return R"({"msg":"SAMFUI","msgTag":)" + std::to_string(msgTag) + R"(,"ctrlTag":-1,"data":")" + B64(text) + R"("})";
+}
+
+// Every path under a folder, for proving that nothing was written.
+std::set<std::string> Tree(const fs::path& folder) {
+  std::set<std::string> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) paths.insert(entry.path().string());
+  return paths;
+}
+
+// The effect, with every message its page handler receives recorded before it is handled.
+class RecordingMessages : public QuorvaTrelix {
+ public:
+  using QuorvaTrelix::QuorvaTrelix;
+  struct Received {
+    int msgTag;
+    int ctrlTag;
+    int dataSize;
+    std::string block;
+  };
+  bool HandleEditorMessage(int msgTag, int ctrlTag, int dataSize, const void* data) override {
+    received.push_back({msgTag, ctrlTag, dataSize, data == nullptr ? "" : std::string(static_cast<const char*>(data), dataSize)});
+    return QuorvaTrelix::HandleEditorMessage(msgTag, ctrlTag, dataSize, data);
+  }
+  std::vector<Received> received;
+};
+
+class EditorMessagesTest : public EditorTest {
+ protected:
+  void Post(const std::string& json) { mPage->PostWebMessage(json); }
+  std::vector<std::string> PresetList() {
+    std::vector<std::string> lists;
+    for (const PageCall& call : TakeCalls()) {
+      if (call.name == "SAMFD" && call.IntArg(0) == kMsgTagUserPresetList) lists.push_back(call.Payload());
+    }
+    return lists;
+  }
+};
+
+TEST_F(EditorMessagesTest, PageMessagesFollowTheBridgeRules) {
+  RecordingMessages effect(InstanceInfo{&mLoop});
+  effect.Initialize();
+  mEffect.reset();
+  RecordingWebView& page = [&]() -> RecordingWebView& {
+    RecordingWebView* view = nullptr;
+    effect.OpenEditor([&](IWebViewListener& listener) {
+      auto made = std::make_unique<RecordingWebView>(listener);
+      view = made.get();
+      return made;
+    });
+    return *view;
+  }();
+
+  // Parameter moves: keys in any order; anything missing, mistyped or out of range is ignored.
+  page.PostWebMessage(R"({"value":0.25,"paramIdx":6,"msg":"SPVFUI"})");
+  EXPECT_EQ(Value(effect, kInput), -7.5);
+  EXPECT_EQ(Value(effect, kOutput), 7.5);  // "Link I/O"
+  const std::size_t told = effect.HostParamChanges().size();
+  for (const char* ignored : {R"({"msg":"SPVFUI","paramIdx":12,"value":0.5})", R"({"msg":"SPVFUI","paramIdx":-1,"value":0.5})",
+                              R"({"msg":"SPVFUI","paramIdx":"6","value":0.5})", R"({"msg":"SPVFUI","paramIdx":6})",
+                              R"({"msg":"SPVFUI","paramIdx":6,"value":"0.5"})", R"({"msg":"SSMFUI","paramIdx":6,"value":0.5})",
+                              R"({"paramIdx":6,"value":0.5})", R"(["SPVFUI",6,0.5])", R"({"msg":"SPVFUI")", "",
+                              R"({"msg":"BPCFUI","paramIdx":99})", R"({"msg":"SAMFUI","msgTag":102,"ctrlTag":-1,"data":5})",
+                              R"({"msg":"SAMFUI","ctrlTag":-1,"data":"YWJj"})", R"({"msg":"SMMFUI","statusByte":144})"}) {
+    page.PostWebMessage(ignored);
+  }
+  EXPECT_EQ(Value(effect, kInput), -7.5);
+  EXPECT_EQ(effect.HostParamChanges().size(), told);
+  EXPECT_TRUE(effect.received.empty());
+
+  page.PostWebMessage(R"({"msg":"BPCFUI","paramIdx":3})");
+  page.PostWebMessage(R"({"msg":"EPCFUI","paramIdx":3.9})");
+  EXPECT_EQ(effect.HostEditorRequests(), (std::vector<std::string>{"begin 3", "end 3"}));
+
+  // Message data: three quarters of the text's length, whatever the decoding wrote.
+  for (const std::string& text : {std::string("abc"), std::string("ab"), std::string("a"), std::string("")}) {
+    page.PostWebMessage(Samfui(103, text));
+  }
+  page.PostWebMessage(R"({"msg":"SAMFUI","msgTag":103,"ctrlTag":7,"data":"YW*j"})");
+  ASSERT_EQ(effect.received.size(), 5u);
+  EXPECT_EQ(effect.received[0].block, "abc");
+  EXPECT_EQ(effect.received[1].block, std::string("ab\0", 3));
+  EXPECT_EQ(effect.received[2].block, std::string("a\0\0", 3));
+  EXPECT_EQ(effect.received[3].dataSize, 0);
+  EXPECT_EQ(effect.received[4].block, std::string("a\0\0", 3));
+  EXPECT_EQ(effect.received[4].ctrlTag, 7);
+}
+
+TEST_F(EditorMessagesTest, PreferencesAreStoredOnlyFromAStringDark) {
+  Open();
+  struct Case {
+    const char* text;
+    int mode;  // -100: unchanged
+  };
+  for (const Case& c : {Case{R"({"dark":"2"})", 2}, Case{R"({"dark":"abc"})", 0}, Case{R"({"dark":" -1x"})", -1},
+                        Case{R"({"dark":"1"})", 1}, Case{R"({"dark":2})", -100}, Case{"not json", -100},
+                        Case{R"({"dark":"2"} x)", -100}, Case{R"(["2"])", -100}, Case{"{}", -100}}) {
+    SCOPED_TRACE(c.text);
+    const std::string before = Read(PluginFolder() / "preferences.json");
+    const int modeBefore = QuorvaTrelixInspector(*mEffect).UiMode();
+    Post(Samfui(kMsgTagPreferences, c.text));
+    if (c.mode == -100) {
+      EXPECT_EQ(QuorvaTrelixInspector(*mEffect).UiMode(), modeBefore);
+      EXPECT_EQ(Read(PluginFolder() / "preferences.json"), before);
+    } else {
+      EXPECT_EQ(QuorvaTrelixInspector(*mEffect).UiMode(), c.mode);
+      EXPECT_EQ(Read(PluginFolder() / "preferences.json"), "{\"dark\":" + std::to_string(c.mode) + "}");
+    }
+  }
+  // Mode 1 is stored: a new instance opens light.
+  EXPECT_EQ(Read(PluginFolder() / "preferences.json").size(), 10u);
+  auto next = Create();
+  EXPECT_EQ(QuorvaTrelixInspector(*next).UiMode(), 1);
+}
+
+TEST_F(EditorMessagesTest, ResizeAsksTheHostForEachNewWholeSize) {
+  Open();
+  for (const char* text : {R"({"x":900.9,"y":600.5})", R"({"x":900,"y":600})", R"({"x":"900","y":600})",
+                           R"({"x":900})", R"({"x":1e300,"y":600})", R"({"y":true,"x":540})", "nonsense"}) {
+    Post(Samfui(kMsgTagResize, text));
+  }
+  EXPECT_EQ(mEffect->HostEditorRequests(), (std::vector<std::string>{"size 900 x 600", "size 540 x 1"}));
+  std::vector<WebViewCommand> sizes;
+  for (const WebViewCommand& command : mPage->Commands()) {
+    if (command.op == WebViewCommand::Op::kResize) sizes.push_back(command);
+  }
+  ASSERT_EQ(sizes.size(), 3u);  // the web view follows every valid request
+  EXPECT_EQ(sizes[0].width, 900);
+  EXPECT_EQ(sizes[0].height, 600);
+}
+
+TEST_F(EditorMessagesTest, FactoryPresetEmptyMeansTheDefaults) {
+  Open();
+  for (int i : {kPositiveKneeWidth, kPositiveCeiling, kInput, kDelta, kOversampling}) Set(i, 1.0);
+  Set(kLinkCeiling, 0.0);
+  Post(Samfui(kMsgTagLoadFactoryPreset, "empty"));
+  EXPECT_EQ(Value(*mEffect, kLinkCeiling), 0.0);
+  TakeCalls();
+
+  Post(Samfui(kMsgTagLoadFactoryPreset, "Empty"));
+  EXPECT_EQ(Values(*mEffect), (std::vector<double>{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 4}));
+  EXPECT_FALSE(QuorvaTrelixInspector(*mEffect).Delta());
+  const std::vector<PageCall> calls = TakeCalls();
+  int values = 0;
+  for (const PageCall& call : calls) values += call.name == "SPVFD";
+  EXPECT_GE(values, 12);
+}
+
+TEST_F(EditorMessagesTest, UserPresetsSaveListAndLoadUnderAnyUtf8Name) {
+  Open();
+  TakeCalls();
+  for (const std::string name : {"Ελληνικά", "中文预设"}) {
+    SCOPED_TRACE(name);
+    Set(kInput, -3.5);
+    Post(Samfui(kMsgTagSaveUserPreset, name));
+    const std::vector<std::string> lists = PresetList();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_NE(lists[0].find("\"" + name + "\""), std::string::npos);
+
+    const std::string file = Read(PluginFolder() / (name + ".fxp"));
+    StateChunk state;
+    mEffect->WriteStateChunk(state);
+    EXPECT_EQ(file.size(), static_cast<std::size_t>(state.Size()) - 4 + 72);
+
+    Set(kInput, 9.0);
+    Post(Samfui(kMsgTagLoadUserPreset, name));
+    EXPECT_EQ(Value(*mEffect, kInput), -3.5);
+  }
+  // Saving under an existing name replaces its file; the list names it once.
+  Post(Samfui(kMsgTagSaveUserPreset, "中文预设"));
+  const std::string list = PresetList().at(0);
+  EXPECT_EQ(list.find("中文预设"), list.rfind("中文预设"));
+
+  // A preset whose file went away loads nothing.
+  fs::remove(PluginFolder() / "Ελληνικά.fxp");
+  Set(kInput, 1.0);
+  Post(Samfui(kMsgTagLoadUserPreset, "Ελληνικά"));
+  EXPECT_EQ(Value(*mEffect, kInput), 1.0);
+}
+
+TEST_F(EditorMessagesTest, HostileNamesWriteNothingAnywhereAndStillGetTheList) {
+  Open();
+  TakeCalls();
+  const fs::path outside = DataHome().parent_path();
+  const std::set<std::string> homeBefore = Tree(DataHome());
+  const std::size_t outsideBefore = std::distance(fs::directory_iterator(outside), fs::directory_iterator());
+  for (const std::string& name : std::vector<std::string>{"../x", "a/b", "", "..", "a\x01" "b", "c:d", "x\\y", "..fxp",
+                                                         "\xff\xfe"}) {
+    SCOPED_TRACE(name);
+    Post(Samfui(kMsgTagSaveUserPreset, name));
+    EXPECT_EQ(PresetList().size(), 1u);
+    Post(Samfui(kMsgTagLoadUserPreset, name));
+  }
+  EXPECT_EQ(Tree(DataHome()), homeBefore);
+  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(outside), fs::directory_iterator())),
+            outsideBefore);
+}
+
+TEST_F(EffectTest, UserPresetListTakesEveryEntryEndingInFxp) {
+  const fs::path folder = DataHome() / "listing";
+  fs::create_directories(folder / "e.fxp");
+  for (const char* file : {"a.fxp", "b.FXP", "c.fxp.bak", "d.fxpx", ".fxp", "x.fxp.fxp"}) std::ofstream(folder / file) << "";
+  std::vector<std::string> expected;
+  for (const std::string& entry : ListFolder(folder.string())) {
+    if (entry == "a.fxp" || entry == ".fxp" || entry == "e.fxp" || entry == "x.fxp.fxp") {
+      expected.push_back(entry.substr(0, entry.size() - 4));
+    }
+  }
+  ASSERT_EQ(expected.size(), 4u);
+  EXPECT_EQ(ListUserPresets(folder.string()), expected);  // in the listing's order, not sorted
+}
+
+TEST_F(EffectTest, AUserFolderThatCannotBeMadeLeavesAnEmptyListAndAWorkingEffect) {
+  std::ofstream(PluginFolder()) << "a file where the folder should be";
+  auto effect = CreateRunning();
+  EXPECT_EQ(QuorvaTrelixInspector(*effect).UiMode(), 0);
+  EXPECT_TRUE(ListUserPresets(PluginFolder().string()).empty());
+  AudioBlock block(2, 64, 0.5);
+  effect->Process(block.Inputs(), block.Outputs(), 64, 2);
+  EXPECT_NEAR(block.outputs[0][63], 0.5, 0.01);  // still settling from silence, but processed
+}
+
+TEST_F(EditorMessagesTest, ProgramFilesOfOtherKindsAndPlugins) {
+  Open();
+  const auto write = [&](const std::string& name, std::vector<std::uint8_t> bytes) {
+    std::ofstream(PluginFolder() / (name + ".fxp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  // The parameter-list kind: twelve big-endian floats of normalised values.
+  std::vector<std::uint8_t> list{'C', 'c', 'n', 'K', 0, 0, 0, 100, 'F', 'x', 'C', 'k', 0, 0, 0, 1, 'D', 'e', 'D', 'o',
+                                 0, 0, 0x27, 0x11, 0, 0, 0, 12};
+  list.resize(56, 0);
+  for (int i = 0; i < 12; ++i) {
+    const float value = i == kInput ? 0.5f : (i == kOversampling ? 0.25f : 0.0f);
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    for (int shift = 24; shift >= 0; shift -= 8) list.push_back(static_cast<std::uint8_t>(bits >> shift));
+  }
+  write("list", list);
+  Set(kInput, 9.0);
+  Post(Samfui(kMsgTagLoadUserPreset, "list"));
+  EXPECT_EQ(Value(*mEffect, kInput), 0.0);
+  EXPECT_EQ(Value(*mEffect, kOversampling), 1.0);
+
+  list[19] = 'x';  // another plug-in's program
+  write("other", list);
+  Set(kInput, 9.0);
+  Post(Samfui(kMsgTagLoadUserPreset, "other"));
+  EXPECT_EQ(Value(*mEffect, kInput), 9.0);
+}
+
+}  // namespace
+}  // namespace qt

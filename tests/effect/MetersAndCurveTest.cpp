@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "EditorFixture.h"
+
+namespace qt {
+namespace {
+
+class MetersAndCurveTest : public EditorTest {
+ protected:
+  void Process(std::vector<std::vector<double>> inputs) {
+    AudioBlock block(static_cast<int>(inputs.size()), static_cast<int>(inputs[0].size()));
+    block.inputs = std::move(inputs);
+    for (std::size_t c = 0; c < block.inputs.size(); ++c) block.inputPointers[c] = block.inputs[c].data();
+    mEffect->Process(block.Inputs(), block.Outputs(), static_cast<int>(block.inputs[0].size()),
+                     static_cast<int>(block.inputs.size()));
+  }
+
+  // The calls of one tick, the opening's own calls taken away first.
+  std::vector<PageCall> TickCalls() {
+    TakeCalls();
+    Tick();
+    return TakeCalls();
+  }
+
+  static std::vector<double> Curve(const PageCall& call) {
+    return nlohmann::json::parse(call.Payload()).get<std::vector<double>>();
+  }
+};
+
+TEST_F(MetersAndCurveTest, CurveIsAHundredAccumulatedPointsOfTheFirstClipper) {
+  Open();
+  const std::vector<PageCall> calls = TickCalls();
+  ASSERT_FALSE(calls.empty());
+  ASSERT_EQ(calls[0].IntArg(0), 90);
+  const std::vector<double> curve = Curve(calls[0]);
+  ASSERT_EQ(curve.size(), 100u);
+  // Defaults applied: a full-scale sample measures just above 0 dB, so only the first point bends.
+  EXPECT_EQ(curve[0], -0.9990820042130331);
+  EXPECT_EQ(curve[4], -0.9199999999999999);  // the accumulated x, not -0.92
+  EXPECT_NEAR(curve[50], 6.2e-16, 1e-17);    // not 0
+  EXPECT_NEAR(curve[99], 0.98, 1e-14);
+}
+
+TEST_F(MetersAndCurveTest, OneCurvePerChangeOfTheClipperAndNoneForTheGains) {
+  Open();
+  TickCalls();
+  for (const double ceiling : {-3.0, -6.0, -9.0}) Set(kPositiveCeiling, ceiling);
+  std::vector<PageCall> calls = TickCalls();
+  ASSERT_EQ(calls[0].IntArg(0), 90);
+  EXPECT_EQ(Curve(calls[0])[0], -QuorvaTrelixInspector(*mEffect).Clipper(0).ComputeGain(-1.0));  // the last ceiling
+  EXPECT_NE(TickCalls()[0].name, "SAMFD");  // nothing new
+
+  Set(kInput, 6.0);
+  EXPECT_NE(TickCalls()[0].name, "SAMFD");
+
+  // Closed, a change still clears the flag; the next opening marks the curve again.
+  mEffect->CloseEditor();
+  Set(kPositiveCeiling, -1.0);
+  Tick();
+  Open();
+  EXPECT_EQ(TickCalls()[0].IntArg(0), 90);
+}
+
+TEST_F(MetersAndCurveTest, LevelsAndGainReductionPerProcessedChannel) {
+  Open();
+  EXPECT_EQ(Names(TickCalls()), "SAMFD SCVFD");  // no block yet: the curve and the gain reduction 0
+  TakeCalls();
+  Tick();
+  EXPECT_EQ(TakeCalls().back().args, (std::vector<std::string>{"104", "0.000000"}));
+
+  Set(kOversampling, kOversamplingNone);
+  Set(kPositiveCeiling, -6.0);
+  Process({{-0.5, 0.25, 0.0}, {0.0005, 2.0, 0.0}});
+  const double smallestGain = std::min(QuorvaTrelixInspector(*mEffect).Clipper(0).GetMinimumGain(),
+                                       QuorvaTrelixInspector(*mEffect).Clipper(1).GetMinimumGain());
+  std::vector<PageCall> meters = TickCalls();
+  ASSERT_EQ(Names(meters), "SAMFD SCVFD SCVFD SCVFD SCVFD SCVFD");  // the new ceiling's curve first
+  meters.erase(meters.begin());
+  std::vector<int> tags;
+  for (const PageCall& call : meters) tags.push_back(call.IntArg(0));
+  EXPECT_EQ(tags, (std::vector<int>{100, 102, 101, 103, 104}));
+  EXPECT_EQ(meters[0].args[1], "-6.020600");  // the signed peak -0.5, as a level
+  EXPECT_EQ(meters[2].args[1], "6.020600");   // 2.0 is above full scale
+  EXPECT_LT(std::stod(meters[3].args[1]), -5.9);  // clipped to the -6 dB ceiling
+  EXPECT_EQ(meters[4].args[1], std::to_string(std::fabs(std::log(smallestGain) * 8.685889638065037)));
+  std::vector<std::vector<std::string>> args;
+  // The peaks were taken: silence since then.
+  args.clear();
+  for (const PageCall& call : TickCalls()) args.push_back(call.args);
+  EXPECT_EQ(args.at(0), (std::vector<std::string>{"100", "-60.000000"}));
+
+  Process({{0.5, -0.25}});  // mono
+  EXPECT_EQ(Names(TickCalls()), "SCVFD SCVFD SCVFD");
+}
+
+}  // namespace
+}  // namespace qt
