@@ -1,31 +1,19 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (preset "fuzz": clang, ASan + UBSan) and fuzzes the state reader for
-# a bounded time (FUZZ_SECONDS, default 60) from a small seed corpus made here. Fails on any crash.
+# Builds the libFuzzer targets (preset "fuzz": clang, ASan + UBSan) and fuzzes each reader of outside
+# data for a bounded time (FUZZ_SECONDS each, default 30) from small seed corpora made here: the
+# state reader, the page's messages and the user preset files. Fails on any crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${FUZZ_SECONDS:-60}"
+seconds="${FUZZ_SECONDS:-30}"
 build=build/fuzz
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-seeds="$build/fuzz-seeds"
-corpus="$build/fuzz-corpus"
-artifacts="$build/fuzz-artifacts"
-rm -rf "$seeds"
-mkdir -p "$seeds" "$corpus" "$artifacts"
-
-# Every seed starts with the start-position field; 8 selects position 0.
-start='\x08\x00\x00\x00'
-
-# A state text: its length as a little-endian int32, then the text.
-state_text() {
-  local text="$1" n=${#1}
-  printf "$start"
-  printf "\\x$(printf %02x $((n & 255)))\\x$(printf %02x $(((n >> 8) & 255)))\\x00\\x00"
-  printf '%s' "$text"
-}
+# Little-endian and big-endian 32-bit integers as printf escapes.
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+be32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((($1 >> 24) & 255)) $((($1 >> 16) & 255)) $((($1 >> 8) & 255)) $(($1 & 255)); }
 
 names=("Positive knee width" "Negative knee width" "Link knee" "Positive ceiling" "Negative ceiling"
        "Link ceiling" "Input" "Output" "Link I/O" "Delta" "Bypass" "Oversampling")
@@ -34,20 +22,47 @@ params=""
 for i in "${!names[@]}"; do
   params+="${params:+,}{\"name\":\"${names[$i]}\",\"value\":${values[$i]}}"
 done
-state_text "{\"params\":[$params],\"version\":\"1.0.1\"}" >"$seeds/default-state"
-state_text '{}' >"$seeds/empty-object"
+state="{\"params\":[$params],\"version\":\"1.0.1\"}"
 
-# The plain form: the twelve defaults as little-endian doubles.
-zero='\x00\x00\x00\x00\x00\x00\x00\x00'
-one='\x00\x00\x00\x00\x00\x00\xf0\x3f'
-four='\x00\x00\x00\x00\x00\x00\x10\x40'
-printf "$start$zero$zero$one$zero$zero$one$zero$zero$one$zero$zero$four" >"$seeds/plain-doubles"
+seed_state_reader() {  # the first four bytes choose the start position; 8 selects position 0
+  local start='\x08\x00\x00\x00'
+  printf "$start$(le32 ${#state})%s" "$state" >"$1/default-state"
+  printf "$start$(le32 2){}" >"$1/empty-object"
+  local zero='\x00\x00\x00\x00\x00\x00\x00\x00' one='\x00\x00\x00\x00\x00\x00\xf0\x3f' four='\x00\x00\x00\x00\x00\x00\x10\x40'
+  printf "$start$zero$zero$one$zero$zero$one$zero$zero$one$zero$zero$four" >"$1/plain-doubles"
+}
 
-log="$build/fuzz-state-reader.log"
-if ! "$build/fuzz/qt_fuzz_state_reader" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-  -artifact_prefix="$artifacts/" "$corpus" "$seeds" >"$log" 2>&1; then
-  tail -n 80 "$log"
-  echo "the state reader fuzzer failed; the input is in $artifacts/" >&2
-  exit 1
-fi
-grep -E '^(Done|stat::)' "$log"
+seed_page_message() {
+  printf '%s' '{"msg":"SPVFUI","paramIdx":3,"value":0.25}' >"$1/move"
+  printf '%s' '{"msg":"BPCFUI","paramIdx":6}' >"$1/begin"
+  printf '%s' '{"msg":"SAMFUI","msgTag":102,"ctrlTag":-1,"data":"zrHOsg=="}' >"$1/save-preset"
+  printf '%s' '{"msg":"SAMFUI","msgTag":101,"ctrlTag":-1,"data":"zrHOsg=="}' >"$1/load-preset"
+  printf '%s' '{"msg":"SAMFUI","msgTag":999,"ctrlTag":-1,"data":"eyJkYXJrIjoiMiJ9"}' >"$1/preferences"
+  printf '%s' '{"msg":"SAMFUI","msgTag":-99,"ctrlTag":-1,"data":"eyJ4Ijo5MDAsInkiOjYwMH0="}' >"$1/resize"
+  printf '%s' '{"msg":"SAMFUI","msgTag":100,"ctrlTag":-1,"data":"RW1wdHk="}' >"$1/factory-preset"
+}
+
+seed_program_file() {  # a user preset as the plug-in writes it, and the parameter-list kind
+  local name='Empty\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+  local header="CcnK$(be32 $((${#state} + 72)))FPCh$(be32 1)DeDo$(be32 10001)$(be32 12)$name"
+  printf "$header$(be32 $((${#state} + 12)))tffp$(le32 65536)$(le32 ${#state})%s" "$state" >"$1/opaque"
+  local half='\x3f\x00\x00\x00' list=""
+  for _ in "${names[@]}"; do list+="$half"; done
+  printf "CcnK$(be32 100)FxCk$(be32 1)DeDo$(be32 10000)$(be32 12)$name$list" >"$1/parameter-list"
+}
+
+for target in state_reader page_message program_file; do
+  echo "--- $target"
+  dir="$build/fuzz-$target"
+  rm -rf "$dir/seeds"
+  mkdir -p "$dir/seeds" "$dir/corpus" "$dir/artifacts"
+  "seed_$target" "$dir/seeds"
+  log="$dir/run.log"
+  if ! "$build/fuzz/qt_fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$dir/artifacts/" "$dir/corpus" "$dir/seeds" >"$log" 2>&1; then
+    tail -n 80 "$log"
+    echo "the $target fuzzer failed; the input is in $dir/artifacts/" >&2
+    exit 1
+  fi
+  grep -E '^(Done|stat::number_of_executed_units)' "$log"
+done
