@@ -14,7 +14,7 @@ Steinberg::FUnknown* CreateVst3Instance(void* /*context*/) {
   } catch (const std::exception&) {
     return nullptr;  // the factory answers the host with no object
   }
-  effect->StartEditorThread();
+  effect->StartEditorWork();
   return static_cast<Steinberg::Vst::IAudioProcessor*>(effect);
 }
 

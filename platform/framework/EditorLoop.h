@@ -23,20 +23,29 @@ class EditorLoop {
   using Task = std::function<void()>;
   using Duration = std::chrono::milliseconds;
   using TimerId = int;
+  // Who a task or timer belongs to (an instance), so that all of it can be removed at once.
+  using Owner = const void*;
 
   EditorLoop() = default;
   EditorLoop(const EditorLoop&) = delete;
   EditorLoop& operator=(const EditorLoop&) = delete;
 
   // Any thread. The task runs at the loop's next turn, before ticks due at the same time.
-  void Post(Task task);
+  void Post(Task task, Owner owner = nullptr);
 
   // Any thread. The first tick falls due one period after the loop's current time.
-  TimerId AddTimer(Duration period, Task tick);
+  TimerId AddTimer(Duration period, Task tick, Owner owner = nullptr);
 
   // Any thread. When it returns the timer's tick neither runs nor will run again; called on
   // another thread while the tick runs, it waits for the tick to end.
   void RemoveTimer(TimerId id);
+
+  // Any thread. Removes every task and timer of owner; when it returns none of them runs or will
+  // run again (called on another thread while one runs, it waits for it to end).
+  void RemoveOwner(Owner owner);
+
+  // Whether the calling thread is running this loop (Run, or a task or tick of AdvanceBy).
+  bool IsLoopThread() const;
 
   // Moves the loop's clock on by elapsed and runs, in time order, every posted task and every tick
   // that falls due until then.
@@ -55,6 +64,11 @@ class EditorLoop {
     Duration period;
     Duration due;
     std::shared_ptr<Task> tick;
+    Owner owner;
+  };
+  struct PostedTask {
+    Task task;
+    Owner owner;
   };
 
   // Runs everything due at or before now; returns with the lock held.
@@ -62,11 +76,14 @@ class EditorLoop {
 
   mutable std::mutex mMutex;
   std::condition_variable mChanged;
-  std::deque<Task> mTasks;
+  std::deque<PostedTask> mTasks;
   std::map<TimerId, Timer> mTimers;
   TimerId mNextTimerId = 1;
   TimerId mRunningTimer = 0;
+  Owner mRunningOwner = nullptr;  // of the task or tick that runs
+  bool mRunningWork = false;
   std::thread::id mRunningThread;
+  std::thread::id mRunThread;  // the thread inside Run, if any
   Duration mNow{0};
   bool mStopping = false;
 };

@@ -18,14 +18,47 @@ EditorLoop& RequireLoop(const InstanceInfo& info) {
 IPlugAPIBase::IPlugAPIBase(const InstanceInfo& info, const PluginConfig& config)
     : IPluginBase(config),
       mEditorLoop(RequireLoop(info)),
-      mIdleTimer(mEditorLoop.AddTimer(kIdlePeriod, [this] { OnIdleTick(); })),
       mHostId(kHostUnknown),
       mEditorWidth(Config().editorWidth),
       mEditorHeight(Config().editorHeight),
       mAskedWidth(Config().editorWidth),
       mAskedHeight(Config().editorHeight) {}
 
-IPlugAPIBase::~IPlugAPIBase() { mEditorLoop.RemoveTimer(mIdleTimer); }
+IPlugAPIBase::~IPlugAPIBase() { StopEditorWork(); }
+
+void IPlugAPIBase::StartEditorWork() { AddEditorTimer(kIdlePeriod, [this] { OnIdleTick(); }); }
+
+// With no task of ours running, the web view may close here; what its reader posted meanwhile
+// finds the instance going away, and the second removal drops it.
+void IPlugAPIBase::StopEditorWork() {
+  mEditorLoop.RemoveOwner(this);
+  CloseEditor();
+  mEditorLoop.RemoveOwner(this);
+}
+
+void IPlugAPIBase::PostToEditor(EditorLoop::Task task) {
+  mEditorLoop.Post(
+      [this, task = std::move(task)] {
+        if (!RetainForEditorWork()) return;
+        task();
+        ReleaseFromEditorWork();  // may end the instance: nothing of it is touched after this
+      },
+      this);
+}
+
+EditorLoop::TimerId IPlugAPIBase::AddEditorTimer(EditorLoop::Duration period, EditorLoop::Task tick) {
+  return mEditorLoop.AddTimer(
+      period,
+      [this, tick = std::move(tick)] {
+        if (!RetainForEditorWork()) return;
+        tick();
+        ReleaseFromEditorWork();
+      },
+      this);
+}
+
+bool IPlugAPIBase::RetainForEditorWork() { return true; }
+void IPlugAPIBase::ReleaseFromEditorWork() {}
 
 void IPlugAPIBase::SetParamFromNormalized(int paramIdx, double normalized) {
   if (!IsParamIndex(paramIdx)) return;

@@ -11,16 +11,27 @@
 namespace qt {
 
 // The host-facing plug-in: parameter changes that the host must hear of, the host's identity, and
-// the 50 ms editor timer that runs the idle operation from construction to destruction.
+// the instance's editor work on its editor loop, with the 50 ms timer that runs the idle operation.
 // A format wrapper derives from this class (and from IPlugProcessor) and implements the host notices.
 class IPlugAPIBase : public IPluginBase {
  public:
   static constexpr EditorLoop::Duration kIdlePeriod{50};
 
-  // The instance's timer runs on info.editorLoop until destruction; without a loop this throws
+  // The instance's editor work runs on info.editorLoop; without a loop this throws
   // std::invalid_argument.
   IPlugAPIBase(const InstanceInfo& info, const PluginConfig& config);
   ~IPlugAPIBase() override;
+
+  // Starts the 50 ms timer once the instance is whole: a tick calls into the derived class.
+  void StartEditorWork();
+  // Ends every task and tick of this instance on the loop (waiting for one that runs) and closes
+  // the editor; the instance is then safe to tear down. Idempotent.
+  void StopEditorWork();
+  // Queues a task, or adds a timer, for the editor thread. Each run holds the instance
+  // (RetainForEditorWork) and is skipped when it is going away; none runs after StopEditorWork.
+  void PostToEditor(EditorLoop::Task task);
+  EditorLoop::TimerId AddEditorTimer(EditorLoop::Duration period, EditorLoop::Task tick);
+  EditorLoop& Loop() const { return mEditorLoop; }
 
   // Sets a parameter as the page or a link does: value := (max - min) x normalized + min by the
   // store rule, the host is told normalized, then ApplyParamChange(paramIdx, kSourceEditor, -1)
@@ -54,6 +65,12 @@ class IPlugAPIBase : public IPluginBase {
   void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
   void EndInformHostOfParamChangeFromUI(int paramIdx) override;
 
+  // Formats whose host holds the instance by reference count keep it alive for the length of each
+  // editor task: true when a hold was taken, false when the instance is already going away.
+  // Instances owned by their caller need nothing.
+  virtual bool RetainForEditorWork();
+  virtual void ReleaseFromEditorWork();
+
   // Host request for a new editor size (VST 3: the plug-in frame's resize; VST 2: the size-window
   // request). Editor thread. The framework's version asks nothing.
   virtual void RequestHostEditorSize(int width, int height);
@@ -70,7 +87,6 @@ class IPlugAPIBase : public IPluginBase {
   void OnIdleTick();
 
   EditorLoop& mEditorLoop;
-  EditorLoop::TimerId mIdleTimer;
   RelaxedAtomic<int> mHostId;
   RelaxedAtomic<int> mEditorWidth;
   RelaxedAtomic<int> mEditorHeight;

@@ -2,8 +2,11 @@
 
 namespace qt {
 
+// The caller drives the loop, so no tick can meet the instance half built: the timer starts here.
 IPlugInProcess::IPlugInProcess(const InstanceInfo& info, const PluginConfig& config)
-    : IPlugAPIBase(info, config), IPlugProcessor(config) {}
+    : IPlugAPIBase(info, config), IPlugProcessor(config) {
+  StartEditorWork();
+}
 
 void IPlugInProcess::Initialize() { AnnounceAllParams(kSourceAnnouncement); }
 

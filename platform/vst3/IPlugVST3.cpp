@@ -3,12 +3,14 @@
 #include "platform/framework/StateChunk.h"
 
 #include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstattributes.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/vstspeaker.h>
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -48,16 +50,24 @@ class IPlugVST3::ThreadScope {
 };
 
 IPlugVST3::IPlugVST3(const InstanceInfo& info, const PluginConfig& config)
-    : IPlugAPIBase(WithEditorLoop(info, EditorThread::Loop()), config),
+    : IPlugAPIBase(WithEditorLoop(info, SharedEditorThread::Loop()), config),
       IPlugProcessor(config),
-      mEditOpen(std::make_unique<RelaxedAtomic<bool>[]>(static_cast<std::size_t>(NParams()))) {
-  mHostNoticeTimer = EditorThread::Loop().AddTimer(kIdlePeriod, [this] { TellHostOfPendingLatency(); });
-}
+      mEditOpen(std::make_unique<RelaxedAtomic<bool>[]>(static_cast<std::size_t>(NParams()))) {}
 
 IPlugVST3::~IPlugVST3() {
-  EditorThread::Stop();
-  EditorThread::Loop().RemoveTimer(mHostNoticeTimer);
   if (mComponentHandler != nullptr) mComponentHandler->release();
+}
+
+void IPlugVST3::StartEditorWork() {
+  IPlugAPIBase::StartEditorWork();
+  AddEditorTimer(kIdlePeriod, [this] { TellHostOfPendingLatency(); });
+}
+
+bool IPlugVST3::RetainForEditorWork() {
+  int32 count = mRefCount.load();
+  while (count > 0 && !mRefCount.compare_exchange_weak(count, count + 1)) {
+  }
+  return count > 0;
 }
 
 // --- FUnknown ---
@@ -74,6 +84,8 @@ tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj) {
     found = static_cast<Vst::IEditController*>(this);
   } else if (FUnknownPrivate::iidEqual(iid, Vst::IProcessContextRequirements::iid)) {
     found = static_cast<Vst::IProcessContextRequirements*>(this);
+  } else if (FUnknownPrivate::iidEqual(iid, Vst::ChannelContext::IInfoListener::iid)) {
+    found = static_cast<Vst::ChannelContext::IInfoListener*>(this);
   }
   *obj = found;
   if (found == nullptr) return kNoInterface;
@@ -86,8 +98,7 @@ uint32 PLUGIN_API IPlugVST3::addRef() { return static_cast<uint32>(mRefCount.fet
 uint32 PLUGIN_API IPlugVST3::release() {
   const int32 remaining = mRefCount.fetch_sub(1) - 1;
   if (remaining == 0) {
-    // No tick may run while the effect's own members are torn down.
-    EditorThread::Stop();
+    StopEditorWork();
     delete this;
   }
   return static_cast<uint32>(remaining);
@@ -452,5 +463,25 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(Vst::IComponentHandler* handle
 }
 
 IPlugView* PLUGIN_API IPlugVST3::createView(FIDString) { return nullptr; }
+
+// --- IInfoListener ---
+
+tresult PLUGIN_API IPlugVST3::setChannelContextInfos(Vst::IAttributeList* list) {
+  if (list == nullptr) return kInvalidArgument;
+  // Names longer than this are cut; the text is always terminated within the buffer.
+  Vst::TChar name[256] = {};
+  if (list->getString(Vst::ChannelContext::kChannelNameKey, name, sizeof name - sizeof name[0]) != kResultTrue) {
+    return kResultOk;
+  }
+  std::string utf8 = vst3::ToUtf8(name, std::size(name));
+  std::lock_guard lock(mTrackNameMutex);
+  mTrackName = std::move(utf8);
+  return kResultOk;
+}
+
+std::string IPlugVST3::HostTrackName() const {
+  std::lock_guard lock(mTrackNameMutex);
+  return mTrackName;
+}
 
 }  // namespace qt

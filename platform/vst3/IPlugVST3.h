@@ -3,44 +3,49 @@
 #include "dsp/RelaxedAtomic.h"
 #include "platform/framework/IPlugAPIBase.h"
 #include "platform/framework/IPlugProcessor.h"
-#include "platform/vst3/EditorThread.h"
+#include "platform/framework/SharedEditorThread.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstchannelcontextinfo.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace qt {
 
-// The framework's VST 3 wrapper: one object is component and controller at once. It owns the
-// instance's editor thread, hands the host's buffers to the framework's processing entry, and adds
-// the host's bypass parameter right after the plug-in's own, handling it itself.
+// The framework's VST 3 wrapper: one object is component and controller at once. Its editor work
+// runs on the library's shared editor thread; it hands the host's buffers to the framework's
+// processing entry, and adds the host's bypass parameter right after the plug-in's own, handling it
+// itself.
 //
 // Calls into the host's component handler are never made while a lock of ours is held. Every
 // value change the plug-in reports outside an edit the host began is wrapped in its own
 // begin/perform/end edit; none is reported while a state is being restored.
-class IPlugVST3 : private vst3::EditorThread,
+class IPlugVST3 : private SharedEditorThread,
                   public IPlugAPIBase,
                   public IPlugProcessor,
                   public Steinberg::Vst::IComponent,
                   public Steinberg::Vst::IAudioProcessor,
                   public Steinberg::Vst::IEditController,
-                  public Steinberg::Vst::IProcessContextRequirements {
+                  public Steinberg::Vst::IProcessContextRequirements,
+                  public Steinberg::Vst::ChannelContext::IInfoListener {
  public:
   IPlugVST3(const InstanceInfo& info, const PluginConfig& config);
   ~IPlugVST3() override;
 
-  // Runs the editor loop once the instance is fully built; the format entry calls it after creation.
-  void StartEditorThread() { EditorThread::Start(); }
+  // Starts the instance's editor work once it is fully built; the format entry calls it after creation.
+  void StartEditorWork();
 
   // The host bypass parameter's id: right after the plug-in's own.
   Steinberg::Vst::ParamID HostBypassId() const { return static_cast<Steinberg::Vst::ParamID>(NParams()); }
 
-  // FUnknown. The last release stops the editor thread, then deletes the instance.
+  // FUnknown. The last release ends the instance's editor work, then deletes the instance; a task
+  // of that work holds a reference while it runs, so the last release may come from it.
   Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
   Steinberg::uint32 PLUGIN_API addRef() override;
   Steinberg::uint32 PLUGIN_API release() override;
@@ -98,6 +103,12 @@ class IPlugVST3 : private vst3::EditorThread,
   // IProcessContextRequirements: the effect needs nothing of the host's transport.
   Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override { return 0; }
 
+  // IInfoListener: the host's channel (track) context; the name reaches the page.
+  Steinberg::tresult PLUGIN_API setChannelContextInfos(Steinberg::Vst::IAttributeList* list) override;
+
+  // The channel name the host reported, UTF-8; empty until it does.
+  std::string HostTrackName() const override;
+
  protected:
   void InformHostOfParamChange(int paramIdx, double normalized) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
@@ -106,6 +117,8 @@ class IPlugVST3 : private vst3::EditorThread,
   void InformHostOfLatencyChange(int samples) override;
   // Hosts ask for the tail; there is nothing to tell them.
   void InformHostOfTailChange(int) override {}
+  bool RetainForEditorWork() override;
+  void ReleaseFromEditorWork() override { release(); }
 
  private:
   // Marks the calling thread as inside a call (process, setState) for its duration.
@@ -128,7 +141,6 @@ class IPlugVST3 : private vst3::EditorThread,
   Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
   RelaxedAtomic<bool> mHostBypass{false};
   RelaxedAtomic<bool> mLatencyChangePending{false};
-  EditorLoop::TimerId mHostNoticeTimer = 0;
   // Per parameter: an edit the page began and has not ended.
   std::unique_ptr<RelaxedAtomic<bool>[]> mEditOpen;
 
@@ -136,6 +148,9 @@ class IPlugVST3 : private vst3::EditorThread,
   std::atomic<std::thread::id> mProcessThread{};
   std::atomic<std::thread::id> mRestoreThread{};
   Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr;
+
+  mutable std::mutex mTrackNameMutex;
+  std::string mTrackName;
 };
 
 }  // namespace qt

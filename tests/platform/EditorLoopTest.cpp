@@ -1,7 +1,10 @@
 #include "platform/framework/EditorLoop.h"
+#include "platform/framework/SharedEditorThread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
@@ -61,6 +64,68 @@ TEST(EditorLoopTest, RunsOnItsOwnThreadUntilStopped) {
   loop.RemoveTimer(timer);  // waits for a tick running on the loop thread
   loop.Stop();
   thread.join();
+}
+
+TEST(EditorLoopTest, RemovingAnOwnerDropsItsTasksAndTimersOnly) {
+  EditorLoop loop;
+  int mine = 0;
+  int theirs = 0;
+  const int me = 0;
+  const int them = 0;
+  loop.Post([&] { ++mine; }, &me);
+  loop.AddTimer(Ms(10), [&] { ++mine; }, &me);
+  loop.Post([&] { ++theirs; }, &them);
+  loop.AddTimer(Ms(10), [&] { ++theirs; }, &them);
+  loop.RemoveOwner(&me);
+  loop.AdvanceBy(Ms(30));
+  EXPECT_EQ(mine, 0);
+  EXPECT_EQ(theirs, 4);
+}
+
+TEST(EditorLoopTest, RemovingAnOwnerWaitsForItsRunningTask) {
+  EditorLoop loop;
+  std::thread thread([&] { loop.Run(); });
+  const int owner = 0;
+  std::promise<void> started;
+  std::atomic<bool> finished{false};
+  loop.Post(
+      [&] {
+        started.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        finished = true;
+      },
+      &owner);
+  started.get_future().wait();
+  EXPECT_FALSE(loop.IsLoopThread());
+  loop.RemoveOwner(&owner);
+  EXPECT_TRUE(finished.load());
+  loop.Stop();
+  thread.join();
+}
+
+TEST(SharedEditorThreadTest, SharesOneThreadAndTheLastShareStopsIt) {
+  std::thread::id first;
+  {
+    SharedEditorThread a;
+    SharedEditorThread b;
+    EXPECT_EQ(&a.Loop(), &b.Loop());
+    std::promise<std::thread::id> ranOn;
+    a.Loop().Post([&] { ranOn.set_value(std::this_thread::get_id()); });
+    first = ranOn.get_future().get();
+    EXPECT_NE(first, std::this_thread::get_id());
+  }
+  // The last share may even end on the loop's own thread: the thread then finishes by itself.
+  auto* share = new SharedEditorThread;
+  std::promise<void> ended;
+  share->Loop().Post([&] {
+    delete share;
+    ended.set_value();
+  });
+  ended.get_future().wait();
+  SharedEditorThread again;  // a new thread after the old one is reaped
+  std::promise<bool> ran;
+  again.Loop().Post([&] { ran.set_value(true); });
+  EXPECT_TRUE(ran.get_future().get());
 }
 
 }  // namespace
