@@ -9,12 +9,16 @@
 #include <pluginterfaces/vst/vstspeaker.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <optional>
 #include <utility>
 
+#include "platform/vst3/Vst3EditorView.h"
 #include "platform/vst3/Vst3Text.h"
+#include "platform/webview/EditorProcessLocation.h"
+#include "platform/webview/ProcessWebView.h"
 
 namespace qt {
 
@@ -327,33 +331,92 @@ void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalized) {
     return;
   }
   if (RestoringOnThisThread() || !IsParamIndex(paramIdx)) return;
+  using Kind = vst3::HostCallQueue::Call::Kind;
   const auto id = static_cast<Vst::ParamID>(paramIdx);
   // Inside an edit the page began, the value is one more step of it; otherwise it is an edit of its own.
   const bool ownEdit = !mEditOpen[static_cast<std::size_t>(paramIdx)].Load();
-  WithHandler([&](Vst::IComponentHandler& handler) {
-    if (ownEdit) handler.beginEdit(id);
-    handler.performEdit(id, normalized);
-    if (ownEdit) handler.endEdit(id);
-  });
+  if (ownEdit) CallHost({.kind = Kind::kBeginEdit, .id = id});
+  CallHost({.kind = Kind::kPerformEdit, .id = id, .value = normalized});
+  if (ownEdit) CallHost({.kind = Kind::kEndEdit, .id = id});
 }
 
 void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) {
   if (!IsParamIndex(paramIdx)) return;
   mEditOpen[static_cast<std::size_t>(paramIdx)].Store(true);
-  WithHandler([&](Vst::IComponentHandler& handler) { handler.beginEdit(static_cast<Vst::ParamID>(paramIdx)); });
+  CallHost({.kind = vst3::HostCallQueue::Call::Kind::kBeginEdit, .id = static_cast<Vst::ParamID>(paramIdx)});
 }
 
 void IPlugVST3::EndInformHostOfParamChange(int paramIdx) {
   if (!IsParamIndex(paramIdx)) return;
-  WithHandler([&](Vst::IComponentHandler& handler) { handler.endEdit(static_cast<Vst::ParamID>(paramIdx)); });
+  CallHost({.kind = vst3::HostCallQueue::Call::Kind::kEndEdit, .id = static_cast<Vst::ParamID>(paramIdx)});
   mEditOpen[static_cast<std::size_t>(paramIdx)].Store(false);
+}
+
+void IPlugVST3::CallHost(const vst3::HostCallQueue::Call& call) {
+  if (mHostCallsOnUiThread.load() && IPlugAPIBase::Loop().IsLoopThread()) {
+    mHostCalls.Push(call);
+  } else {
+    MakeHostCall(call);
+  }
+}
+
+void IPlugVST3::MakeHostCall(const vst3::HostCallQueue::Call& call) {
+  using Kind = vst3::HostCallQueue::Call::Kind;
+  if (call.kind == Kind::kResizeView) {
+    if (mView != nullptr) mView->RequestResize(call.width, call.height);
+    return;
+  }
+  WithHandler([&](Vst::IComponentHandler& handler) {
+    switch (call.kind) {
+      case Kind::kBeginEdit: handler.beginEdit(call.id); break;
+      case Kind::kPerformEdit: handler.performEdit(call.id, call.value); break;
+      case Kind::kEndEdit: handler.endEdit(call.id); break;
+      case Kind::kRestart: handler.restartComponent(call.flags); break;
+      case Kind::kResizeView: break;
+    }
+  });
 }
 
 void IPlugVST3::InformHostOfLatencyChange(int) { mLatencyChangePending.Store(true); }
 
 void IPlugVST3::TellHostOfPendingLatency() {
   if (!mLatencyChangePending.Exchange(false)) return;
-  WithHandler([](Vst::IComponentHandler& handler) { handler.restartComponent(Vst::kLatencyChanged); });
+  CallHost({.kind = vst3::HostCallQueue::Call::Kind::kRestart, .flags = Vst::kLatencyChanged});
+}
+
+// The editor thread asks; the host hears it on its UI thread when a view is open there.
+void IPlugVST3::RequestHostEditorSize(int width, int height) {
+  if (!mHostCallsOnUiThread.load()) return;  // without the host's run loop there is no safe moment
+  mHostCalls.Push({.kind = vst3::HostCallQueue::Call::Kind::kResizeView, .width = width, .height = height});
+}
+
+// --- the editor view's side ---
+
+void IPlugVST3::OnViewAttached(vst3::Vst3EditorView& view, std::uint32_t window, bool runLoopCallsBack) {
+  mView = &view;
+  mHostCallsOnUiThread.store(runLoopCallsBack);
+  const WebViewWindow place{window, EditorWidth(), EditorHeight()};
+  PostToEditor([this, place] {
+    OpenEditor([this, place](::qt::IWebViewListener& listener) -> std::unique_ptr<IWebView> {
+      const auto post = [this](EditorLoop::Task task) { PostToEditor(std::move(task)); };
+      return std::make_unique<ProcessWebView>(listener, post, ChildCommand{EditorProcessPath(), {}}, place);
+    });
+  });
+}
+
+void IPlugVST3::OnViewRemoved() {
+  PostToEditor([this] { CloseEditor(); });
+  mHostCallsOnUiThread.store(false);
+  RunHostCalls();  // what is left is still for this view's host
+  mView = nullptr;
+}
+
+void IPlugVST3::OnViewResized(int width, int height) {
+  PostToEditor([this, width, height] { SetEditorViewSize(width, height); });
+}
+
+void IPlugVST3::RunHostCalls() {
+  for (const vst3::HostCallQueue::Call& call : mHostCalls.Take()) MakeHostCall(call);
 }
 
 // --- IEditController ---
@@ -462,7 +525,14 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(Vst::IComponentHandler* handle
   return kResultOk;
 }
 
-IPlugView* PLUGIN_API IPlugVST3::createView(FIDString) { return nullptr; }
+IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name) {
+  if (name == nullptr || std::strcmp(name, Vst::ViewType::kEditor) != 0) return nullptr;
+  if (!EditorProcessCanRun()) {
+    std::fputs("QuorvaTrelix: the editor cannot be shown: its editor process cannot run on this system\n", stderr);
+    return nullptr;
+  }
+  return new vst3::Vst3EditorView(*this);
+}
 
 // --- IInfoListener ---
 

@@ -4,6 +4,7 @@
 #include "platform/framework/IPlugAPIBase.h"
 #include "platform/framework/IPlugProcessor.h"
 #include "platform/framework/SharedEditorThread.h"
+#include "platform/vst3/HostCallQueue.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstchannelcontextinfo.h>
@@ -11,12 +12,17 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace qt {
+
+namespace vst3 {
+class Vst3EditorView;
+}
 
 // The framework's VST 3 wrapper: one object is component and controller at once. Its editor work
 // runs on the library's shared editor thread; it hands the host's buffers to the framework's
@@ -97,8 +103,18 @@ class IPlugVST3 : private SharedEditorThread,
   Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
   Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
   Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
-  // This build has no web-view runtime: hosts show their own controls.
+  // The editor's view ("editor"): the page in our editor process, embedded in the host's X11
+  // window. Null, with one line on standard error, when the editor process cannot run here.
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+
+  // The view's side, on the host's UI thread. While a view with the host's run loop is attached,
+  // the host calls our editor thread would make (edits, restarts, resizes) wait in HostCalls and
+  // are made by RunHostCalls when the run loop calls back.
+  void OnViewAttached(vst3::Vst3EditorView& view, std::uint32_t window, bool runLoopCallsBack);
+  void OnViewRemoved();
+  void OnViewResized(int width, int height);
+  void RunHostCalls();
+  vst3::HostCallQueue& HostCalls() { return mHostCalls; }
 
   // IProcessContextRequirements: the effect needs nothing of the host's transport.
   Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override { return 0; }
@@ -115,6 +131,7 @@ class IPlugVST3 : private SharedEditorThread,
   void EndInformHostOfParamChange(int paramIdx) override;
   // Always deferred to the editor loop: hosts must not be asked to restart from the audio thread.
   void InformHostOfLatencyChange(int samples) override;
+  void RequestHostEditorSize(int width, int height) override;
   // Hosts ask for the tail; there is nothing to tell them.
   void InformHostOfTailChange(int) override {}
   bool RetainForEditorWork() override;
@@ -132,6 +149,9 @@ class IPlugVST3 : private SharedEditorThread,
   // Runs call with the host's handler, if any, holding a reference of its own and no lock.
   template <typename Call>
   void WithHandler(Call call);
+  // Made now, or queued for the host's UI thread when our editor thread makes it with a view open.
+  void CallHost(const vst3::HostCallQueue::Call& call);
+  void MakeHostCall(const vst3::HostCallQueue::Call& call);
 
   std::atomic<Steinberg::int32> mRefCount{1};
   bool mInitialized = false;
@@ -151,6 +171,11 @@ class IPlugVST3 : private SharedEditorThread,
 
   mutable std::mutex mTrackNameMutex;
   std::string mTrackName;
+
+  // The attached view, host UI thread only.
+  vst3::Vst3EditorView* mView = nullptr;
+  vst3::HostCallQueue mHostCalls;
+  std::atomic<bool> mHostCallsOnUiThread{false};
 };
 
 }  // namespace qt

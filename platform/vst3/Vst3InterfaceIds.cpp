@@ -16,3 +16,4 @@
 #include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 #include <pluginterfaces/base/ustring.h>
+#include <pluginterfaces/gui/iplugview.h>

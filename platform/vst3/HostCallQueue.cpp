@@ -1,0 +1,34 @@
+#include "platform/vst3/HostCallQueue.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <utility>
+
+namespace qt::vst3 {
+
+HostCallQueue::HostCallQueue() : mEventFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+HostCallQueue::~HostCallQueue() {
+  if (mEventFd >= 0) close(mEventFd);
+}
+
+void HostCallQueue::Push(const Call& call) {
+  {
+    std::lock_guard lock(mMutex);
+    mCalls.push_back(call);
+  }
+  // A counter that cannot take more is readable all the same: a failed write loses no wake-up.
+  const std::uint64_t one = 1;
+  if (mEventFd >= 0 && write(mEventFd, &one, sizeof one) < 0) return;
+}
+
+std::vector<HostCallQueue::Call> HostCallQueue::Take() {
+  std::uint64_t count = 0;
+  if (mEventFd >= 0 && read(mEventFd, &count, sizeof count) < 0) count = 0;  // nothing was waiting
+  std::lock_guard lock(mMutex);
+  return std::exchange(mCalls, {});
+}
+
+}  // namespace qt::vst3
