@@ -8,6 +8,12 @@ namespace qt {
 namespace {
 
 struct Shared {
+  // A thread that stopped itself is reaped here at the latest, when the library goes.
+  ~Shared() {
+    loop.Stop();
+    if (thread.joinable()) thread.join();
+  }
+
   std::mutex mutex;
   int users = 0;
   EditorLoop loop;

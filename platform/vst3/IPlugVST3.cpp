@@ -331,28 +331,27 @@ void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalized) {
     return;
   }
   if (RestoringOnThisThread() || !IsParamIndex(paramIdx)) return;
-  using Kind = vst3::HostCallQueue::Call::Kind;
-  const auto id = static_cast<Vst::ParamID>(paramIdx);
+  using Kind = HostCallQueue::Call::Kind;
   // Inside an edit the page began, the value is one more step of it; otherwise it is an edit of its own.
   const bool ownEdit = !mEditOpen[static_cast<std::size_t>(paramIdx)].Load();
-  if (ownEdit) CallHost({.kind = Kind::kBeginEdit, .id = id});
-  CallHost({.kind = Kind::kPerformEdit, .id = id, .value = normalized});
-  if (ownEdit) CallHost({.kind = Kind::kEndEdit, .id = id});
+  if (ownEdit) CallHost({.kind = Kind::kBeginEdit, .paramIdx = paramIdx});
+  CallHost({.kind = Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
+  if (ownEdit) CallHost({.kind = Kind::kEndEdit, .paramIdx = paramIdx});
 }
 
 void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) {
   if (!IsParamIndex(paramIdx)) return;
   mEditOpen[static_cast<std::size_t>(paramIdx)].Store(true);
-  CallHost({.kind = vst3::HostCallQueue::Call::Kind::kBeginEdit, .id = static_cast<Vst::ParamID>(paramIdx)});
+  CallHost({.kind = HostCallQueue::Call::Kind::kBeginEdit, .paramIdx = paramIdx});
 }
 
 void IPlugVST3::EndInformHostOfParamChange(int paramIdx) {
   if (!IsParamIndex(paramIdx)) return;
-  CallHost({.kind = vst3::HostCallQueue::Call::Kind::kEndEdit, .id = static_cast<Vst::ParamID>(paramIdx)});
+  CallHost({.kind = HostCallQueue::Call::Kind::kEndEdit, .paramIdx = paramIdx});
   mEditOpen[static_cast<std::size_t>(paramIdx)].Store(false);
 }
 
-void IPlugVST3::CallHost(const vst3::HostCallQueue::Call& call) {
+void IPlugVST3::CallHost(const HostCallQueue::Call& call) {
   if (mHostCallsOnUiThread.load() && IPlugAPIBase::Loop().IsLoopThread()) {
     mHostCalls.Push(call);
   } else {
@@ -360,18 +359,19 @@ void IPlugVST3::CallHost(const vst3::HostCallQueue::Call& call) {
   }
 }
 
-void IPlugVST3::MakeHostCall(const vst3::HostCallQueue::Call& call) {
-  using Kind = vst3::HostCallQueue::Call::Kind;
+void IPlugVST3::MakeHostCall(const HostCallQueue::Call& call) {
+  using Kind = HostCallQueue::Call::Kind;
   if (call.kind == Kind::kResizeView) {
     if (mView != nullptr) mView->RequestResize(call.width, call.height);
     return;
   }
+  const auto id = static_cast<Vst::ParamID>(call.paramIdx);
   WithHandler([&](Vst::IComponentHandler& handler) {
     switch (call.kind) {
-      case Kind::kBeginEdit: handler.beginEdit(call.id); break;
-      case Kind::kPerformEdit: handler.performEdit(call.id, call.value); break;
-      case Kind::kEndEdit: handler.endEdit(call.id); break;
-      case Kind::kRestart: handler.restartComponent(call.flags); break;
+      case Kind::kBeginEdit: handler.beginEdit(id); break;
+      case Kind::kPerformEdit: handler.performEdit(id, call.normalized); break;
+      case Kind::kEndEdit: handler.endEdit(id); break;
+      case Kind::kLatencyChanged: handler.restartComponent(Vst::kLatencyChanged); break;
       case Kind::kResizeView: break;
     }
   });
@@ -381,13 +381,13 @@ void IPlugVST3::InformHostOfLatencyChange(int) { mLatencyChangePending.Store(tru
 
 void IPlugVST3::TellHostOfPendingLatency() {
   if (!mLatencyChangePending.Exchange(false)) return;
-  CallHost({.kind = vst3::HostCallQueue::Call::Kind::kRestart, .flags = Vst::kLatencyChanged});
+  CallHost({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
 }
 
 // The editor thread asks; the host hears it on its UI thread when a view is open there.
 void IPlugVST3::RequestHostEditorSize(int width, int height) {
   if (!mHostCallsOnUiThread.load()) return;  // without the host's run loop there is no safe moment
-  mHostCalls.Push({.kind = vst3::HostCallQueue::Call::Kind::kResizeView, .width = width, .height = height});
+  mHostCalls.Push({.kind = HostCallQueue::Call::Kind::kResizeView, .width = width, .height = height});
 }
 
 // --- the editor view's side ---
@@ -416,7 +416,7 @@ void IPlugVST3::OnViewResized(int width, int height) {
 }
 
 void IPlugVST3::RunHostCalls() {
-  for (const vst3::HostCallQueue::Call& call : mHostCalls.Take()) MakeHostCall(call);
+  for (const HostCallQueue::Call& call : mHostCalls.Take()) MakeHostCall(call);
 }
 
 // --- IEditController ---

@@ -4,7 +4,7 @@
 #include "platform/framework/IPlugAPIBase.h"
 #include "platform/framework/IPlugProcessor.h"
 #include "platform/framework/SharedEditorThread.h"
-#include "platform/vst3/HostCallQueue.h"
+#include "platform/framework/HostCallQueue.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstchannelcontextinfo.h>
@@ -114,7 +114,7 @@ class IPlugVST3 : private SharedEditorThread,
   void OnViewRemoved();
   void OnViewResized(int width, int height);
   void RunHostCalls();
-  vst3::HostCallQueue& HostCalls() { return mHostCalls; }
+  HostCallQueue& HostCalls() { return mHostCalls; }
 
   // IProcessContextRequirements: the effect needs nothing of the host's transport.
   Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override { return 0; }
@@ -150,8 +150,8 @@ class IPlugVST3 : private SharedEditorThread,
   template <typename Call>
   void WithHandler(Call call);
   // Made now, or queued for the host's UI thread when our editor thread makes it with a view open.
-  void CallHost(const vst3::HostCallQueue::Call& call);
-  void MakeHostCall(const vst3::HostCallQueue::Call& call);
+  void CallHost(const HostCallQueue::Call& call);
+  void MakeHostCall(const HostCallQueue::Call& call);
 
   std::atomic<Steinberg::int32> mRefCount{1};
   bool mInitialized = false;
@@ -174,7 +174,7 @@ class IPlugVST3 : private SharedEditorThread,
 
   // The attached view, host UI thread only.
   vst3::Vst3EditorView* mView = nullptr;
-  vst3::HostCallQueue mHostCalls;
+  HostCallQueue mHostCalls;
   std::atomic<bool> mHostCallsOnUiThread{false};
 };
 

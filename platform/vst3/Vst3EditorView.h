@@ -5,7 +5,7 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/vst3/X11ChildWindow.h"
+#include "platform/webview/X11ChildWindow.h"
 
 namespace qt {
 class IPlugVST3;

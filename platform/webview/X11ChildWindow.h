@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace qt::vst3 {
+namespace qt {
 
 // A plain X11 window of ours inside the host's window, on a connection of its own. The editor
 // process embeds itself into this window, not into the host's: a host may adopt whatever window a
@@ -29,4 +29,4 @@ class X11ChildWindow {
   std::uint32_t mWindow;
 };
 
-}  // namespace qt::vst3
+}  // namespace qt

@@ -1,23 +1,20 @@
 #pragma once
 
-#include <pluginterfaces/vst/vsttypes.h>
-
 #include <mutex>
 #include <vector>
 
-namespace qt::vst3 {
+namespace qt {
 
 // Calls into the host that must be made on the host's UI thread, queued from our editor thread and
-// made when the host's run loop calls back (an event descriptor wakes it). Not for the audio thread:
-// queuing allocates.
+// made when the host calls back on that thread (a run loop woken by the descriptor, or an idle call).
+// Not for the audio thread: queuing allocates.
 class HostCallQueue {
  public:
   struct Call {
-    enum class Kind { kBeginEdit, kPerformEdit, kEndEdit, kRestart, kResizeView };
+    enum class Kind { kBeginEdit, kPerformEdit, kEndEdit, kLatencyChanged, kResizeView };
     Kind kind;
-    Steinberg::Vst::ParamID id = 0;
-    Steinberg::Vst::ParamValue value = 0.0;
-    Steinberg::int32 flags = 0;
+    int paramIdx = 0;
+    double normalized = 0.0;
     int width = 0;
     int height = 0;
   };
@@ -40,4 +37,4 @@ class HostCallQueue {
   std::vector<Call> mCalls;
 };
 
-}  // namespace qt::vst3
+}  // namespace qt

@@ -1,4 +1,4 @@
-#include "platform/vst3/HostCallQueue.h"
+#include "platform/framework/HostCallQueue.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace qt::vst3 {
+namespace qt {
 
 HostCallQueue::HostCallQueue() : mEventFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -31,4 +31,4 @@ std::vector<HostCallQueue::Call> HostCallQueue::Take() {
   return std::exchange(mCalls, {});
 }
 
-}  // namespace qt::vst3
+}  // namespace qt

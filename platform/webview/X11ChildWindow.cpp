@@ -1,11 +1,11 @@
-#include "platform/vst3/X11ChildWindow.h"
+#include "platform/webview/X11ChildWindow.h"
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace qt::vst3 {
+namespace qt {
 
 namespace {
 
@@ -58,4 +58,4 @@ void X11ChildWindow::Resize(int width, int height) {
   xcb_flush(mConnection->handle);
 }
 
-}  // namespace qt::vst3
+}  // namespace qt
