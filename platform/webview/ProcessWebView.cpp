@@ -1,7 +1,7 @@
 #include "platform/webview/ProcessWebView.h"
 
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +23,16 @@ constexpr std::chrono::milliseconds kExitGrace{1000};
 constexpr std::size_t kReadChunkBytes = std::size_t{64} << 10;
 
 int Side(int pixels) { return std::clamp(pixels, 0, kMaxWebViewSide); }
+
+// False when the socket took no bytes within the stall limit.
+bool WaitUntilWritable(int socket) {
+  pollfd writable{.fd = socket, .events = POLLOUT, .revents = 0};
+  const auto limit = static_cast<int>(std::chrono::milliseconds(kWriteStallLimit).count());
+  for (;;) {
+    const int ready = poll(&writable, 1, limit);
+    if (ready >= 0 || errno != EINTR) return ready > 0;
+  }
+}
 
 }  // namespace
 
@@ -71,8 +81,6 @@ ProcessWebView::ProcessWebView(IWebViewListener& listener, PostToEditor post, co
     mPost([session = mSession] { session->End(); });
     return;
   }
-  const timeval stallLimit{.tv_sec = kWriteStallLimit.count(), .tv_usec = 0};
-  setsockopt(mSocket.Get(), SOL_SOCKET, SO_SNDTIMEO, &stallLimit, sizeof stallLimit);
   mWritable = true;
   mReader = std::thread([this, child] { ReadEvents(child); });
   Send({.op = WebViewCommand::Op::kOpen,
@@ -117,15 +125,17 @@ void ProcessWebView::Send(const WebViewCommand& command) {
   const std::string line = EncodeCommand(command);
   std::string_view rest = line;
   while (!rest.empty()) {
-    const ssize_t sent = send(mSocket.Get(), rest.data(), rest.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) {
-      // Gone (EPIPE) or hung (the stall limit): the reader sees the end and ends the session.
-      mWritable = false;
-      shutdown(mSocket.Get(), SHUT_RDWR);
-      return;
+    const ssize_t sent = send(mSocket.Get(), rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      rest.remove_prefix(static_cast<std::size_t>(sent));
+      continue;
     }
-    rest.remove_prefix(static_cast<std::size_t>(sent));
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntilWritable(mSocket.Get())) continue;
+    // Gone (EPIPE) or hung: the reader sees the end and ends the session.
+    mWritable = false;
+    shutdown(mSocket.Get(), SHUT_RDWR);
+    return;
   }
 }
 

@@ -11,8 +11,10 @@
 //
 // Channel: a stream socket that the page's process finds as descriptor 3, also named by the
 // environment variable QT_WEBVIEW_FD. Its standard input and output are /dev/null; the process
-// marks descriptor 3 close-on-exec at start, so helper processes it starts never hold it. End of
-// input on it means the plug-in side is gone: the process then exits promptly.
+// marks descriptor 3 close-on-exec at start, so helper processes it starts never hold it. It keeps
+// reading while its page works: the plug-in side ends the session with a process that takes no
+// bytes for seconds. End of input means the plug-in side is gone: the process then exits within
+// about 50 ms.
 //
 // Framing: every message is one line of UTF-8 ending in "\n", holding one compact JSON object with
 // a string "op" and scalar members only. Texts travel as JSON strings, so newlines inside them are
@@ -30,7 +32,8 @@
 // Page to plug-in:
 //   {"op":"navigationCompleted","success":B}  one per loadPage, in order
 //   {"op":"webMessage","json":S}              S: the JSON text of what the page posted
-// Sizes are integers from 0 to 65535; P is an unsigned integer.
+// Scripts run as top-level scripts of the document: their declarations become globals. Sizes are
+// integers from 0 to 65535; P is an unsigned integer.
 namespace qt {
 
 inline constexpr int kWebViewProtocolDescriptor = 3;

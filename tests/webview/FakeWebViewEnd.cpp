@@ -5,7 +5,9 @@
 //   exit      ends at once, reading and writing nothing
 //   garbage   first writes lines that no reader may act on, one of them far beyond any limit
 //   stubborn  lives on after end of input, until killed
+//   deaf      after the facts reads nothing, and ends when the plug-in side shuts the socket
 #include <dirent.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,6 +104,12 @@ int main(int argc, char** argv) {
   const int fd = std::atoi(descriptor);
   if (mode == "garbage") WriteGarbage(fd);
   Post(fd, StartFacts().dump());
+  if (mode == "deaf") {
+    pollfd hangUp{.fd = fd, .events = POLLRDHUP, .revents = 0};
+    while (poll(&hangUp, 1, -1) < 0 && errno == EINTR) {
+    }
+    return 0;
+  }
   EchoUntilEndOfInput(fd);
   if (mode == "stubborn") {
     for (;;) pause();

@@ -8,6 +8,8 @@
 namespace qt {
 namespace {
 
+using namespace std::string_literals;
+
 constexpr std::size_t kLimit = 8;
 
 std::vector<std::string> Lines(const std::vector<std::string>& chunks) {
@@ -34,7 +36,7 @@ TEST(LineBufferTest, CutsLinesAcrossChunksAndDropsOverlongOnesWhole) {
       {"over the limit across chunks", {"12345", "6789", "abc\nok\n"}, {"ok"}},
       {"an endless line, then its end", {"1234567890", "xxxxxxxxxx", "xx", "tail\nnext\n"}, {"next"}},
       {"over the limit in a held part plus the next chunk", {"1234", "56789\nok\n"}, {"ok"}},
-      {"NUL and other bytes are data", {std::string("a\0\xff\n", 4)}, {std::string("a\0\xff", 3)}},
+      {"NUL and other bytes are data", {"a\0\xff\n"s}, {"a\0\xff"s}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Lines(c.chunks), c.lines) << c.what;

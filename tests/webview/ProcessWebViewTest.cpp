@@ -23,6 +23,7 @@ namespace {
 
 using Json = nlohmann::json;
 using Op = WebViewCommand::Op;
+using namespace std::string_literals;
 
 constexpr WebViewWindow kWindow{.parent = 0x2a00007, .width = 1080, .height = 720};
 
@@ -58,7 +59,7 @@ TEST_F(ProcessWebViewTest, CommandsReachThePageInOrderAndReportsComeOnTheEditorT
   auto view = Open(FakeEnd("echo"));
   const std::vector<WebViewCommand> sent{
       {.op = Op::kAddDocumentScript, .text = "function IPlugSendMsg(m) {window.chrome.webview.postMessage(m)};"},
-      {.op = Op::kLoadPage, .text = std::string("<p>\"two\"\nlines \\ \0 \u00e9</p>", 27)},
+      {.op = Op::kLoadPage, .text = "<p>\"two\"\nlines \\ \0 \u00e9</p>"s},
       {.op = Op::kEvaluate, .text = "SPVFD(0, 0.000000)"},
       {.op = Op::kEvaluate, .text = "SAMFD(-2, 5, \"e30=\")"},
       {.op = Op::kResize, .width = 2160, .height = 1440},
@@ -98,6 +99,17 @@ TEST_F(ProcessWebViewTest, AProcessThatEndsOrNeverStartsFailsEveryLoadAndCloses)
     mLoop.AdvanceBy(std::chrono::milliseconds(10));
     EXPECT_EQ(mEvents.entries, (std::vector<std::string>{"navigation failed", "closed", "navigation failed"}));
   }
+}
+
+TEST_F(ProcessWebViewTest, AProcessThatStopsReadingEndsTheSessionInsteadOfHoldingTheEditorThread) {
+  auto view = Open(FakeEnd("deaf"));
+  ASSERT_TRUE(TurnUntilEntries(1));
+  // Far more than the socket holds: the write gives up after the stall limit.
+  view->LoadPageFromString(std::string(kMaxCommandLineBytes, 'x'));
+  view->EvaluateJavaScript("SPVFD(0, 0.000000)");
+  ASSERT_TRUE(TurnUntilEntries(3));
+  EXPECT_EQ(std::vector(mEvents.entries.begin() + 1, mEvents.entries.end()),
+            (std::vector<std::string>{"navigation failed", "closed"}));
 }
 
 TEST_F(ProcessWebViewTest, DestructionEndsAndReapsTheProcessAndDropsReportsStillQueued) {

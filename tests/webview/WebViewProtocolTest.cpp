@@ -10,10 +10,11 @@ namespace qt {
 namespace {
 
 using Op = WebViewCommand::Op;
+using namespace std::string_literals;
 
 // Texts that a line must carry unharmed: line breaks, quotes, backslashes, NUL, the separators
 // that JavaScript treats as line ends, non-ASCII.
-const std::string kAwkwardText = std::string("line 1\nline 2\r\n\"quoted\" \\ back\tslash \0 nul ", 37) +
+const std::string kAwkwardText = "line 1\nline 2\r\n\"quoted\" \\ back\tslash \0 nul "s +
                                  "\u2028\u2029 gr\u00fc\u00dfe \xe4\xb8\xad \U0001F600 </script>";
 
 // Strips the "\n" after checking that the encoding is exactly one line.
@@ -84,7 +85,7 @@ TEST(WebViewProtocolTest, HostileLinesAreIgnored) {
       "[]",
       R"("op")",
       "{}",
-      std::string("{\"op\":\"evaluate\",\"script\":\"a\0b\"}", 30),
+      "{\"op\":\"evaluate\",\"script\":\"a\0b\"}"s,
       "{\"op\":\"webMessage\",\"json\":\"\xc3\x28\"}",
       "{\"op\":\"evaluate\",\"script\":\"\xff\"}",
       R"({"op":"webMessage","json":"\ud800"})",
