@@ -3,7 +3,7 @@
 // calls. The page is served from a made-up origin; every other request is refused and recorded.
 import { readFileSync } from 'node:fs';
 import { after, before } from 'node:test';
-import { chromium } from 'playwright-core';
+import { collectErrors, launchChromium, servePage } from './chromium.mjs';
 
 // Paths from the CTest registration (editor/page/CMakeLists.txt).
 function requiredEnv(name) {
@@ -77,13 +77,7 @@ const kRecorder = `
 export function useBrowser() {
   const state = {};
   before(async () => {
-    state.browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      args: [
-        '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      ],
-    });
+    state.browser = await launchChromium();
     state.html = readFileSync(kEditorHtmlPath);
   });
   after(async () => {
@@ -107,21 +101,9 @@ export async function openEditor(state, options = {}) {
     screen: options.screen ?? kViewport,
     colorScheme: options.colorScheme ?? 'light',
   });
-  const refused = [];
-  await context.route('**/*', (route) => {
-    const url = route.request().url();
-    if (url === kPageUrl) {
-      return route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: state.html });
-    }
-    refused.push(url);
-    return route.abort();
-  });
+  const refused = await servePage(context, kPageUrl, () => state.html);
   const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
-  page.on('console', (message) => {
-    if (message.type() === 'error') errors.push(message.text());
-  });
+  const errors = collectErrors(page);
   await page.addInitScript(kRecorder);
   if (options.clock) {
     await page.clock.install({ time: kPageStart - 1000 });
