@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset "fuzz": clang, ASan + UBSan) and fuzzes each reader of outside
 # data for a bounded time (FUZZ_SECONDS each, default 30) from small seed corpora made here: the
-# state reader, the page's messages and the user preset files. Fails on any crash.
+# state reader, the page's messages, the user preset files and the web-view protocol's lines. Fails
+# on any crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,7 +52,14 @@ seed_program_file() {  # a user preset as the plug-in writes it, and the paramet
   printf "CcnK$(be32 100)FxCk$(be32 1)DeDo$(be32 10000)$(be32 12)$name$list" >"$1/parameter-list"
 }
 
-for target in state_reader page_message program_file; do
+seed_webview_protocol() {  # a chunk-size byte, then protocol lines of both directions
+  printf '\x07%s\n%s\n' '{"op":"open","parent":42,"width":1080,"height":720}' \
+    '{"op":"evaluate","script":"SPVFD(0, 0.500000)"}' >"$1/commands"
+  printf '\x03%s\n%s\n' '{"op":"navigationCompleted","success":true}' \
+    '{"op":"webMessage","json":"{\"msg\":\"SPVFUI\",\"paramIdx\":3,\"value\":0.25}"}' >"$1/events"
+}
+
+for target in state_reader page_message program_file webview_protocol; do
   echo "--- $target"
   dir="$build/fuzz-$target"
   rm -rf "$dir/seeds"
