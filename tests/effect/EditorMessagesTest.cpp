@@ -212,19 +212,18 @@ TEST_F(EditorMessagesTest, UserPresetsSaveListAndLoadUnderAnyUtf8Name) {
 TEST_F(EditorMessagesTest, HostileNamesWriteNothingAnywhereAndStillGetTheList) {
   Open();
   TakeCalls();
-  const fs::path outside = DataHome().parent_path();
+  // The data home holds the user folder; a name that climbed out of it would land here or above.
   const std::set<std::string> homeBefore = Tree(DataHome());
-  const std::size_t outsideBefore = std::distance(fs::directory_iterator(outside), fs::directory_iterator());
-  for (const std::string& name : std::vector<std::string>{"../x", "a/b", "", "..", "a\x01" "b", "c:d", "x\\y", "..fxp",
-                                                         "\xff\xfe"}) {
+  const fs::path escape = DataHome().parent_path() / "qt-escaped-preset.fxp";
+  for (const std::string& name : std::vector<std::string>{"../x", "../../qt-escaped-preset", "a/b", "", "..",
+                                                         "a\x01" "b", "c:d", "x\\y", "..fxp", "\xff\xfe"}) {
     SCOPED_TRACE(name);
     Post(Samfui(kMsgTagSaveUserPreset, name));
     EXPECT_EQ(PresetList().size(), 1u);
     Post(Samfui(kMsgTagLoadUserPreset, name));
   }
   EXPECT_EQ(Tree(DataHome()), homeBefore);
-  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(outside), fs::directory_iterator())),
-            outsideBefore);
+  EXPECT_FALSE(fs::exists(escape));
 }
 
 TEST_F(EffectTest, UserPresetListTakesEveryEntryEndingInFxp) {
