@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ClipperSettings.h"
 #include "dsp/RelaxedAtomic.h"
 
 namespace qt {
@@ -20,7 +21,8 @@ class ChannelClipper {
   void SetPositiveKneeWidth(double widthDb);
   void SetNegativeKneeWidth(double widthDb);
 
-  // Linear gain for one sample. Only x < 0 takes the negative side; +0, -0 and NaN take the positive.
+  // Linear gain for one sample, the one Process would apply to it. Only x < 0 takes the negative
+  // side; +0, -0 and NaN take the positive.
   double ComputeGain(double x) const;
 
   // Subtracts the input offset from each sample (not added back), applies the gain in place and
@@ -29,22 +31,11 @@ class ChannelClipper {
 
   double GetMinimumGain() const { return mMinimumGain.Load(); }
 
+  // The settings the gain computation reads, each field loaded once.
+  ClipperSettings Snapshot() const;
+  double GetInputOffset() const { return mInputOffset.Load(); }
+
  private:
-  struct Side {
-    double ceiling;
-    double width;
-    double kneeLow;
-    double kneeHigh;
-  };
-  struct Settings {
-    Side positive;
-    Side negative;
-    double slope;
-  };
-
-  Settings Snapshot() const;
-  static double GainFor(const Settings& settings, double x);
-
   RelaxedAtomic<double> mPositiveCeiling{0.0};
   RelaxedAtomic<double> mNegativeCeiling{0.0};
   RelaxedAtomic<double> mPositiveKneeLow{-3.0};

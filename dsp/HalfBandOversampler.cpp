@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstddef>
 
 #include "dsp/HalfBandCoefficients.h"
+#include "dsp/HalfBandKernels.h"
 
 namespace qt {
 namespace {
@@ -16,37 +16,28 @@ constexpr int kDefaultBlockSize = 512;
 // Keeps every sample count of a pass (up to 16 x B) within an int.
 constexpr int kMaxBlockFrames = INT_MAX / kMaxRate;
 
-// Resizes buffer to factor x frames samples per channel and lists each channel's region start.
-void LayOutChannels(std::vector<double>& buffer, std::vector<double*>& channels, int factor, int frames,
-                    int nChannels) {
-  const auto region = static_cast<std::size_t>(factor) * static_cast<std::size_t>(frames);
-  buffer.resize(region * static_cast<std::size_t>(nChannels));
-  channels.clear();
-  for (int c = 0; c < nChannels; ++c) channels.push_back(buffer.data() + region * static_cast<std::size_t>(c));
+// A buffer of exactly size zeros, new only when the size changes: allocating and writing it here keeps
+// both out of the processing.
+void SizeAndTouch(std::vector<double>& buffer, std::size_t size) {
+  if (buffer.size() != size) std::vector<double>(size, 0.0).swap(buffer);
 }
 
 }  // namespace
 
 HalfBandOversampler::HalfBandOversampler(int factorExponent, bool blockMode, int nInputs, int nOutputs)
-    : mBlockMode(blockMode), mNumInputs(std::max(nInputs, 0)), mNumOutputs(std::max(nOutputs, 0)) {
-  for (auto* stages : {&mUpStages2x, &mUpStages4x, &mUpStages8x, &mUpStages16x}) stages->reserve(mNumInputs);
-  for (auto* stages : {&mDownStages2x, &mDownStages4x, &mDownStages8x, &mDownStages16x}) {
-    stages->reserve(mNumOutputs);
-  }
-  for (int c = 0; c < mNumInputs; ++c) {
-    mUpStages2x.emplace_back(kHalfBandBaseTo2x);
-    mUpStages4x.emplace_back(kHalfBand2xTo4x);
-    mUpStages8x.emplace_back(kHalfBand4xTo8x);
-    mUpStages16x.emplace_back(kHalfBand8xTo16x);
-    mUpChunk.push_back(nullptr);
-  }
-  for (int c = 0; c < mNumOutputs; ++c) {
-    mDownStages2x.emplace_back(kHalfBandBaseTo2x);
-    mDownStages4x.emplace_back(kHalfBand2xTo4x);
-    mDownStages8x.emplace_back(kHalfBand4xTo8x);
-    mDownStages16x.emplace_back(kHalfBand8xTo16x);
-    mDownChunk.push_back(nullptr);
-  }
+    : mBlockMode(blockMode),
+      mNumInputs(std::max(nInputs, 0)),
+      mNumOutputs(std::max(nOutputs, 0)),
+      mUpChannels(mNumInputs),
+      mDownChannels(mNumOutputs),
+      mUpChunk(mNumInputs),
+      mDownChunk(mNumOutputs) {
+  const auto chain = [] {
+    return StepChain{HalfBandSections(kHalfBandBaseTo2x), HalfBandSections(kHalfBand2xTo4x),
+                     HalfBandSections(kHalfBand4xTo8x), HalfBandSections(kHalfBand8xTo16x)};
+  };
+  for (int pair = 0; pair < (mNumInputs + 1) / 2; ++pair) mUpSteps.push_back(chain());
+  for (int pair = 0; pair < (mNumOutputs + 1) / 2; ++pair) mDownSteps.push_back(chain());
   SetFactor(factorExponent);
   PrepareForBlockSize(kDefaultBlockSize);
 }
@@ -55,34 +46,33 @@ void HalfBandOversampler::SetFactor(int exponent) {
   exponent = std::clamp(exponent, 0, kMaxFactorExponent);
   if (exponent == mFactorExponent) return;
   mFactorExponent = exponent;
-  mRate = static_cast<int>(std::ldexp(1.0, exponent));
-  PrepareForBlockSize(kDefaultBlockSize);
+  mRate = 1 << exponent;
+  LayOutChannels();
+  ClearFilters();
 }
 
 void HalfBandOversampler::PrepareForBlockSize(int blockSize) {
   mBlockFrames = mBlockMode ? std::clamp(blockSize, 1, kMaxBlockFrames) : 1;
-  const int b = mBlockFrames;
+  const auto region = static_cast<std::size_t>(kMaxRate) * static_cast<std::size_t>(mBlockFrames);
+  SizeAndTouch(mUpBuffer, region * static_cast<std::size_t>(mNumInputs));
+  SizeAndTouch(mDownBuffer, region * static_cast<std::size_t>(mNumOutputs));
+  LayOutChannels();
+  ClearFilters();
+}
 
-  LayOutChannels(mUpBuffer16x, mUpChannels16x, 16, b, mNumInputs);
-  LayOutChannels(mUpBuffer8x, mUpChannels8x, 8, b, mNumInputs);
-  LayOutChannels(mUpBuffer4x, mUpChannels4x, 4, b, mNumInputs);
-  LayOutChannels(mUpBuffer2x, mUpChannels2x, 2, b, mNumInputs);
-  LayOutChannels(mDownBuffer16x, mDownChannels16x, 16, b, mNumOutputs);
-  LayOutChannels(mDownBuffer8x, mDownChannels8x, 8, b, mNumOutputs);
-  LayOutChannels(mDownBuffer4x, mDownChannels4x, 4, b, mNumOutputs);
-  LayOutChannels(mDownBuffer2x, mDownChannels2x, 2, b, mNumOutputs);
-
-  for (int c = 0; c < mNumInputs; ++c) {
-    mUpStages2x[c].ClearState();
-    mUpStages4x[c].ClearState();
-    mUpStages8x[c].ClearState();
-    mUpStages16x[c].ClearState();
-  }
+void HalfBandOversampler::LayOutChannels() {
+  const auto region = static_cast<std::size_t>(mRate) * static_cast<std::size_t>(mBlockFrames);
+  for (int c = 0; c < mNumInputs; ++c) mUpChannels[c] = mUpBuffer.data() + region * static_cast<std::size_t>(c);
   for (int c = 0; c < mNumOutputs; ++c) {
-    mDownStages2x[c].ClearState();
-    mDownStages4x[c].ClearState();
-    mDownStages8x[c].ClearState();
-    mDownStages16x[c].ClearState();
+    mDownChannels[c] = mDownBuffer.data() + region * static_cast<std::size_t>(c);
+  }
+}
+
+void HalfBandOversampler::ClearFilters() {
+  for (auto* chains : {&mUpSteps, &mDownSteps}) {
+    for (StepChain& chain : *chains) {
+      for (HalfBandSections& step : chain) step.ClearState();
+    }
   }
 }
 
@@ -91,7 +81,6 @@ void HalfBandOversampler::RunOversampled(double** inputs, double** outputs, int 
   if (nFrames <= 0) return;
   nInputs = std::clamp(nInputs, 0, mNumInputs);
   nOutputs = std::clamp(nOutputs, 0, mNumOutputs);
-  SelectChannelsForRate();
 
   int offset = 0;
   while (nFrames - offset > mBlockFrames) {
@@ -99,31 +88,6 @@ void HalfBandOversampler::RunOversampled(double** inputs, double** outputs, int 
     offset += mBlockFrames;
   }
   RunPass(inputs, outputs, offset, nFrames - offset, nInputs, nOutputs, callback);
-}
-
-void HalfBandOversampler::SelectChannelsForRate() {
-  if (mRate == mSelectedRate) return;
-  switch (mRate) {
-    case 2:
-      mUpChannelsAtRate = &mUpChannels2x;
-      mDownChannelsAtRate = &mDownChannels2x;
-      break;
-    case 4:
-      mUpChannelsAtRate = &mUpChannels4x;
-      mDownChannelsAtRate = &mDownChannels4x;
-      break;
-    case 8:
-      mUpChannelsAtRate = &mUpChannels8x;
-      mDownChannelsAtRate = &mDownChannels8x;
-      break;
-    case 16:
-      mUpChannelsAtRate = &mUpChannels16x;
-      mDownChannelsAtRate = &mDownChannels16x;
-      break;
-    default:  // rate 1 hands the callback the caller's channels and needs no list
-      break;
-  }
-  mSelectedRate = mRate;
 }
 
 void HalfBandOversampler::RunPass(double** inputs, double** outputs, int offset, int n, int nInputs,
@@ -139,27 +103,26 @@ void HalfBandOversampler::RunPass(double** inputs, double** outputs, int offset,
     return;
   }
 
-  for (int c = 0; c < nInputs; ++c) {
-    mUpStages2x[c].Upsample(inputs[c] + offset, mUpChannels2x[c], n);
-    if (mRate >= 4) mUpStages4x[c].Upsample(mUpChannels2x[c], mUpChannels4x[c], 2 * n);
-    if (mRate >= 8) mUpStages8x[c].Upsample(mUpChannels4x[c], mUpChannels8x[c], 4 * n);
-    if (mRate == 16) mUpStages16x[c].Upsample(mUpChannels8x[c], mUpChannels16x[c], 8 * n);
+  // Channels in pairs; a last channel without a partner runs alone.
+  for (int c = 0; c < nInputs; c += 2) {
+    const bool stereo = c + 1 < nInputs;
+    const int other = stereo ? c + 1 : c;
+    UpsampleThroughSteps(mUpSteps[c / 2].data(), 0, mFactorExponent, inputs[c] + offset, inputs[other] + offset,
+                         mUpChannels[c], mUpChannels[other], n, stereo);
   }
 
-  const std::vector<double*>& upAtRate = *mUpChannelsAtRate;
-  const std::vector<double*>& downAtRate = *mDownChannelsAtRate;
   for (int i = 0; i < mRate; ++i) {
     const int chunkStart = i * n;
-    for (int c = 0; c < nInputs; ++c) mUpChunk[c] = upAtRate[c] + chunkStart;
-    for (int c = 0; c < nOutputs; ++c) mDownChunk[c] = downAtRate[c] + chunkStart;
+    for (int c = 0; c < nInputs; ++c) mUpChunk[c] = mUpChannels[c] + chunkStart;
+    for (int c = 0; c < nOutputs; ++c) mDownChunk[c] = mDownChannels[c] + chunkStart;
     callback(mUpChunk.data(), mDownChunk.data(), n);
   }
 
-  for (int c = 0; c < nOutputs; ++c) {
-    if (mRate == 16) mDownStages16x[c].Downsample(mDownChannels16x[c], mDownChannels8x[c], 8 * n);
-    if (mRate >= 8) mDownStages8x[c].Downsample(mDownChannels8x[c], mDownChannels4x[c], 4 * n);
-    if (mRate >= 4) mDownStages4x[c].Downsample(mDownChannels4x[c], mDownChannels2x[c], 2 * n);
-    mDownStages2x[c].Downsample(mDownChannels2x[c], outputs[c] + offset, n);
+  for (int c = 0; c < nOutputs; c += 2) {
+    const bool stereo = c + 1 < nOutputs;
+    const int other = stereo ? c + 1 : c;
+    DownsampleThroughSteps(mDownSteps[c / 2].data(), 0, mFactorExponent, mDownChannels[c], mDownChannels[other],
+                           outputs[c] + offset, outputs[other] + offset, n, stereo);
   }
 }
 

@@ -1,16 +1,17 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
-#include "dsp/HalfBandDownStage.h"
-#include "dsp/HalfBandUpStage.h"
+#include "dsp/HalfBandSections.h"
 #include "dsp/OversamplerCallback.h"
 
 namespace qt {
 
 // Runs a processing callback on a block of channels at 1, 2, 4, 8 or 16 times the block's rate: every
 // input channel is up-sampled in octave steps, the callback runs once per rate step on consecutive
-// chunks of the block's length, and what it wrote is down-sampled into the outputs.
+// chunks of the block's length, and what it wrote is down-sampled into the outputs. The octave steps
+// of a pair of channels run as one cascade (HalfBandKernels.h), so only the highest rate has buffers.
 //
 // B is the prepared block length: the last PrepareForBlockSize's size in block mode, 1 otherwise.
 // RunOversampled never writes past a buffer, whatever it is given:
@@ -32,62 +33,45 @@ class HalfBandOversampler {
   HalfBandOversampler(const HalfBandOversampler&) = delete;  // the channel lists point into the buffers
   HalfBandOversampler& operator=(const HalfBandOversampler&) = delete;
 
-  // A new exponent sets the rate and prepares for 512 frames, clearing every filter; the current one
-  // changes nothing. A caller with another block size prepares for it afterwards.
+  // A new exponent sets the rate and clears every filter; the current one changes nothing. Never
+  // allocates: the buffers always have room for the highest rate at the prepared block length.
   void SetFactor(int exponent);
 
-  // Sizes the buffers for blocks of blockSize frames (block mode) or 1 frame, and clears every filter.
+  // Sizes the buffers for blocks of blockSize frames (block mode) or 1 frame at the highest rate,
+  // writing every sample so that no page is first touched while processing, and clears every filter.
+  // The same size again keeps the buffers.
   void PrepareForBlockSize(int blockSize);
 
   void RunOversampled(double** inputs, double** outputs, int nFrames, int nInputs, int nOutputs,
                       OversamplerCallback callback);
 
  private:
-  void SelectChannelsForRate();
+  // The four octave steps' sections of one pair of channels: channels 2p and 2p + 1 share pair p.
+  using StepChain = std::array<HalfBandSections, 4>;
+
+  // Points each channel at its region of F x B samples for the current rate F.
+  void LayOutChannels();
+  void ClearFilters();
   // One pass of n <= B frames starting offset frames into the caller's channels.
   void RunPass(double** inputs, double** outputs, int offset, int n, int nInputs, int nOutputs,
                OversamplerCallback callback);
 
   int mFactorExponent = 0;
-  int mSelectedRate = 0;
   int mRate = 1;
   bool mBlockMode;
   int mNumInputs;
   int mNumOutputs;
-  int mBlockFrames = 1;  // B
+  int mBlockFrames = 0;  // B
 
-  std::vector<double> mUpBuffer16x;
-  std::vector<double> mUpBuffer8x;
-  std::vector<double> mUpBuffer4x;
-  std::vector<double> mUpBuffer2x;
-  std::vector<double> mDownBuffer16x;
-  std::vector<double> mDownBuffer8x;
-  std::vector<double> mDownBuffer4x;
-  std::vector<double> mDownBuffer2x;
-
-  std::vector<double*> mUpChannels16x;
-  std::vector<double*> mUpChannels8x;
-  std::vector<double*> mUpChannels4x;
-  std::vector<double*> mUpChannels2x;
-  std::vector<double*> mDownChannels16x;
-  std::vector<double*> mDownChannels8x;
-  std::vector<double*> mDownChannels4x;
-  std::vector<double*> mDownChannels2x;
-
+  std::vector<double> mUpBuffer;    // 16 x B samples per input channel
+  std::vector<double> mDownBuffer;  // 16 x B samples per output channel
+  std::vector<double*> mUpChannels;
+  std::vector<double*> mDownChannels;
   std::vector<double*> mUpChunk;
   std::vector<double*> mDownChunk;
 
-  std::vector<double*>* mUpChannelsAtRate = nullptr;
-  std::vector<double*>* mDownChannelsAtRate = nullptr;
-
-  std::vector<HalfBandUpStage> mUpStages2x;
-  std::vector<HalfBandUpStage> mUpStages4x;
-  std::vector<HalfBandUpStage> mUpStages8x;
-  std::vector<HalfBandUpStage> mUpStages16x;
-  std::vector<HalfBandDownStage> mDownStages2x;
-  std::vector<HalfBandDownStage> mDownStages4x;
-  std::vector<HalfBandDownStage> mDownStages8x;
-  std::vector<HalfBandDownStage> mDownStages16x;
+  std::vector<StepChain> mUpSteps;
+  std::vector<StepChain> mDownSteps;
 };
 
 }  // namespace qt

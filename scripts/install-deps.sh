@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
   nlohmann-json3-dev juce-modules-source-data libsndfile1-dev pkg-config libxcb1-dev locales
   chromium ardour
 )

@@ -1,0 +1,185 @@
+#include "dsp/ClipGainKernels.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "dsp/ClipGainKernels.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+
+#include <hwy/contrib/math/math-inl.h>
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace qt {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D = hn::ScalableTag<double>;
+using DU = hn::RebindToUnsigned<D>;
+using V = hn::Vec<D>;
+using M = hn::Mask<D>;
+
+// Cubic fit of log2(m) on [0.5, 1), as the scalar computation evaluates it.
+constexpr double kLog2FitC3 = 1.2314958572387695;
+constexpr double kLog2FitC2 = 4.11852502822876;
+constexpr double kLog2FitC1 = 6.021970272064209;
+constexpr double kLog2FitC0 = 3.1339645385742188;
+constexpr double kLog10Of2 = 0.3010299956639812;
+constexpr double kLn10 = 2.302585092994046;
+
+constexpr unsigned long long kMantissaBits = 0x000FFFFFFFFFFFFFull;
+constexpr unsigned long long kHalfExponentBits = 0x3FE0000000000000ull;  // 0.5's exponent field
+constexpr unsigned long long kTwoTo52Bits = 0x4330000000000000ull;
+constexpr double kTwoTo52 = 4503599627370496.0;
+constexpr double kTwoTo54 = 18014398509481984.0;  // lifts a subnormal into the normal range
+
+// The settings as vectors, both sides, chosen per lane by the sample's sign.
+struct SideVectors {
+  V ceiling;
+  V width;
+  V kneeLow;
+  V kneeHigh;
+
+  SideVectors(D d, const ClipperSide& side)
+      : ceiling(hn::Set(d, side.ceiling)),
+        width(hn::Set(d, side.width)),
+        kneeLow(hn::Set(d, side.kneeLow)),
+        kneeHigh(hn::Set(d, side.kneeHigh)) {}
+};
+
+struct SettingVectors {
+  SideVectors positive;
+  SideVectors negative;
+  V slope;
+
+  SettingVectors(D d, const ClipperSettings& settings)
+      : positive(d, settings.positive), negative(d, settings.negative), slope(hn::Set(d, settings.slope)) {}
+};
+
+// frexp of |x| for every lane: |x| = m x 2^e with 0.5 <= m < 1; m = e = 0 for zero, m = |x| and
+// e = 0 for an infinity or a NaN, as the C library gives them. e comes back as a double (exact).
+HWY_INLINE void Frexp(D d, V magnitude, V& m, V& e) {
+  const DU du;
+  const auto subnormal = hn::RebindMask(
+      d, hn::Eq(hn::ShiftRight<52>(hn::BitCast(du, magnitude)), hn::Zero(du)));
+  const V lifted = hn::IfThenElse(subnormal, hn::Mul(magnitude, hn::Set(d, kTwoTo54)), magnitude);
+  const auto bits = hn::BitCast(du, lifted);
+  const auto field = hn::ShiftRight<52>(bits);
+  const M zero = hn::Eq(magnitude, hn::Zero(d));
+  const M special = hn::RebindMask(d, hn::Eq(field, hn::Set(du, 0x7FFull)));
+
+  const V scaled = hn::BitCast(d, hn::Or(hn::And(bits, hn::Set(du, kMantissaBits)), hn::Set(du, kHalfExponentBits)));
+  m = hn::IfThenElse(special, magnitude, hn::IfThenZeroElse(zero, scaled));
+
+  // The exponent field as a double: its bits below 2^52's, minus 2^52.
+  const V field52 = hn::Sub(hn::BitCast(d, hn::Or(field, hn::Set(du, kTwoTo52Bits))), hn::Set(d, kTwoTo52));
+  const V bias = hn::IfThenElse(subnormal, hn::Set(d, 1022.0 + 54.0), hn::Set(d, 1022.0));
+  e = hn::IfThenZeroElse(hn::Or(zero, special), hn::Sub(field52, bias));
+}
+
+// The reduction in dB for every lane, in the scalar computation's order of operations.
+HWY_INLINE V ReductionDb(D d, const SettingVectors& s, V x) {
+  const M negative = hn::Lt(x, hn::Zero(d));
+  const V ceiling = hn::IfThenElse(negative, s.negative.ceiling, s.positive.ceiling);
+  const V width = hn::IfThenElse(negative, s.negative.width, s.positive.width);
+  const V low = hn::IfThenElse(negative, s.negative.kneeLow, s.positive.kneeLow);
+  const V high = hn::IfThenElse(negative, s.negative.kneeHigh, s.positive.kneeHigh);
+
+  V m;
+  V e;
+  Frexp(d, hn::Abs(x), m, e);
+  V p = hn::Sub(hn::Mul(hn::Set(d, kLog2FitC3), m), hn::Set(d, kLog2FitC2));
+  p = hn::Add(hn::Mul(p, m), hn::Set(d, kLog2FitC1));
+  p = hn::Sub(hn::Mul(p, m), hn::Set(d, kLog2FitC0));
+  const V level = hn::Mul(hn::Mul(hn::Add(e, p), hn::Set(d, kLog10Of2)), hn::Set(d, 20.0));
+
+  const M inKnee = hn::And(hn::And(hn::Gt(high, level), hn::Gt(width, hn::Zero(d))), hn::Gt(level, low));
+  const V knee = hn::Mul(hn::Sub(low, level),
+                         hn::Mul(hn::Mul(hn::Div(hn::Sub(level, low), width), hn::Set(d, 0.5)), s.slope));
+  const V t = hn::Mul(hn::Sub(ceiling, level), s.slope);
+  const V line = hn::IfThenElseZero(hn::And(hn::Gt(level, ceiling), hn::Lt(t, hn::Zero(d))), t);
+  return hn::IfThenElse(inKnee, knee, line);
+}
+
+// 10^(g/20) as exp((g x ln 10) / 20); exactly 1 where g is 0, and no exponential at all when every
+// lane is. A NaN reduction gives a NaN gain, as std::exp does.
+HWY_INLINE V GainFromReduction(D d, V g) {
+  const M none = hn::Eq(g, hn::Zero(d));
+  const V one = hn::Set(d, 1.0);
+  if (hn::AllTrue(d, none)) return one;
+  const V argument = hn::Div(hn::Mul(g, hn::Set(d, kLn10)), hn::Set(d, 20.0));
+  const V gain = hn::IfThenElse(hn::IsNaN(argument), argument, hn::Exp(d, argument));
+  return hn::IfThenElse(none, one, gain);
+}
+
+HWY_INLINE V GainOf(D d, const SettingVectors& s, V x) { return GainFromReduction(d, ReductionDb(d, s, x)); }
+
+double ClipSamplesImpl(const ClipperSettings& settings, double inputOffset, double* samples, int count) {
+  const D d;
+  const std::size_t lanes = hn::Lanes(d);
+  const SettingVectors s(d, settings);
+  const V offset = hn::Set(d, inputOffset);
+  V smallest = hn::Set(d, 1.0);
+
+  const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    const V v = hn::Sub(hn::LoadU(d, samples + i), offset);
+    const V gain = GainOf(d, s, v);
+    smallest = hn::IfThenElse(hn::Gt(smallest, gain), gain, smallest);
+    hn::StoreU(hn::Mul(v, gain), d, samples + i);
+  }
+  if (i < n) {
+    // The last partial vector goes through a full one; its unused lanes never count as gains.
+    HWY_ALIGN double tail[hn::MaxLanes(d)] = {};
+    const std::size_t rest = n - i;
+    std::copy_n(samples + i, rest, tail);
+    const V v = hn::Sub(hn::Load(d, tail), offset);
+    const V gain = GainOf(d, s, v);
+    smallest = hn::IfThenElse(hn::And(hn::FirstN(d, rest), hn::Gt(smallest, gain)), gain, smallest);
+    hn::Store(hn::Mul(v, gain), d, tail);
+    std::copy_n(tail, rest, samples + i);
+  }
+
+  HWY_ALIGN double perLane[hn::MaxLanes(d)];
+  hn::Store(smallest, d, perLane);
+  double minimum = 1.0;
+  for (std::size_t k = 0; k < lanes; ++k) minimum = minimum > perLane[k] ? perLane[k] : minimum;
+  return minimum;
+}
+
+void ComputeClipGainsImpl(const ClipperSettings& settings, const double* x, double* gains, int count) {
+  const D d;
+  const std::size_t lanes = hn::Lanes(d);
+  const SettingVectors s(d, settings);
+  const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+  for (std::size_t i = 0; i < n; i += lanes) {
+    HWY_ALIGN double block[hn::MaxLanes(d)] = {};
+    const std::size_t used = std::min(lanes, n - i);
+    std::copy_n(x + i, used, block);
+    hn::Store(GainOf(d, s, hn::Load(d, block)), d, block);
+    std::copy_n(block, used, gains + i);
+  }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace qt
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace qt {
+
+HWY_EXPORT(ClipSamplesImpl);
+HWY_EXPORT(ComputeClipGainsImpl);
+
+double ClipSamples(const ClipperSettings& settings, double inputOffset, double* samples, int count) {
+  return HWY_DYNAMIC_DISPATCH(ClipSamplesImpl)(settings, inputOffset, samples, count);
+}
+
+void ComputeClipGains(const ClipperSettings& settings, const double* x, double* gains, int count) {
+  HWY_DYNAMIC_DISPATCH(ComputeClipGainsImpl)(settings, x, gains, count);
+}
+
+}  // namespace qt
+#endif  // HWY_ONCE
