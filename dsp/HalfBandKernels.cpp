@@ -29,9 +29,6 @@ HWY_INLINE Quad LoadQuad(const double* from) {
 
 HWY_INLINE void StoreQuad(Quad v, double* to) { std::memcpy(to, &v, sizeof v); }
 
-// One channel's two lanes copied into the other's, so that both run the same signal and state.
-HWY_INLINE Quad Channel0Twice(Quad v) { return __builtin_shuffle(v, QuadIndex{0, 1, 0, 1}); }
-
 // The sections of one step in registers for the length of a run.
 template <int N>
 struct StepLanes {
@@ -41,18 +38,15 @@ struct StepLanes {
   Quad x[kGroups];
   Quad y[kGroups];
 
-  StepLanes(HalfBandSections& sections, bool stereo) {
+  explicit StepLanes(HalfBandSections& sections) {
     for (int g = 0; g < kGroups; ++g) {
       a[g] = LoadQuad(sections.Coefficients() + 4 * g);
       x[g] = LoadQuad(sections.PrevInputs() + 4 * g);
       y[g] = LoadQuad(sections.PrevOutputs() + 4 * g);
-      if (!stereo) {
-        x[g] = Channel0Twice(x[g]);
-        y[g] = Channel0Twice(y[g]);
-      }
     }
   }
 
+  // Without stereo channel 1's lanes ran on channel 0's signal: their state is not kept.
   void StoreTo(HalfBandSections& sections, bool stereo) const {
     const std::size_t bytes = stereo ? sizeof(Quad) : sizeof(Quad) / 2;
     for (int g = 0; g < kGroups; ++g) {
@@ -82,9 +76,9 @@ struct StepLanes {
 };
 
 template <int First, std::size_t... I>
-auto MakeCascade(HalfBandSections* steps, bool stereo, std::index_sequence<I...>) {
+auto MakeCascade(HalfBandSections* steps, std::index_sequence<I...>) {
   return std::tuple<StepLanes<kSectionCounts[First + static_cast<int>(I)]>...>(
-      StepLanes<kSectionCounts[First + static_cast<int>(I)]>(steps[I], stereo)...);
+      StepLanes<kSectionCounts[First + static_cast<int>(I)]>(steps[I])...);
 }
 
 template <std::size_t... I, typename Cascade>
@@ -98,7 +92,7 @@ template <std::size_t I, typename Cascade>
 HWY_INLINE void UpFrom(Cascade& cascade, Quad s, double*& out0, double*& out1) {
   const Quad r = std::get<I>(cascade).Run(s);
   if constexpr (I + 1 == std::tuple_size_v<Cascade>) {
-    // Channel 1 first: without stereo both point at channel 0 and carry the same values.
+    // Channel 1 first: without stereo both point at channel 0, whose own lanes must land last.
     std::memcpy(out1, reinterpret_cast<const char*>(&r) + sizeof r / 2, sizeof r / 2);
     std::memcpy(out0, &r, sizeof r / 2);
     out0 += 2;
@@ -132,7 +126,7 @@ template <int First, int Depth>
 void Upsample(HalfBandSections* steps, const double* in0, const double* in1, double* out0, double* out1, int count,
               bool stereo) {
   const auto order = std::make_index_sequence<Depth>();
-  auto cascade = MakeCascade<First>(steps, stereo, order);
+  auto cascade = MakeCascade<First>(steps, order);
   for (int j = 0; j < count; ++j) {
     UpFrom<0>(cascade, Quad{in0[j], in0[j], in1[j], in1[j]}, out0, out1);
   }
@@ -143,10 +137,10 @@ template <int First, int Depth>
 void Downsample(HalfBandSections* steps, const double* in0, const double* in1, double* out0, double* out1,
                 int count, bool stereo) {
   const auto order = std::make_index_sequence<Depth>();
-  auto cascade = MakeCascade<First>(steps, stereo, order);
+  auto cascade = MakeCascade<First>(steps, order);
   for (int j = 0; j < count; ++j) {
     const Quad r = DownTo<0>(cascade, in0, in1);
-    out1[j] = r[2];
+    out1[j] = r[2];  // as in UpFrom, channel 0's lanes land last
     out0[j] = r[0];
   }
   StoreCascade(cascade, steps, stereo, order);

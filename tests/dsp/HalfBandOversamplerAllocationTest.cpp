@@ -38,5 +38,31 @@ TEST(HalfBandOversamplerRealtime, NestedRunsNeverAllocate) {
   }
 }
 
+// The buffers always have room for the highest rate: once prepared, a change of rate (with the same
+// preparation repeated, as the effect's reconfiguration does) allocates nothing and keeps the
+// prepared block length.
+TEST(HalfBandOversamplerRealtime, RateChangesAfterPreparingNeverAllocate) {
+  constexpr int kBlock = 1024;
+  HalfBandOversampler oversampler(0, true, 2, 2);
+  oversampler.PrepareForBlockSize(kBlock);
+  std::vector<double> left(kBlock, 0.5);
+  std::vector<double> right(kBlock, -0.5);
+  double* io[2] = {left.data(), right.data()};
+
+  for (int exponent : {4, 1, 3, 0, 2, 4}) {
+    int largestChunk = 0;
+    const long allocations = test::AllocationsDuring([&] {
+      oversampler.SetFactor(exponent);
+      oversampler.PrepareForBlockSize(kBlock);
+      oversampler.RunOversampled(io, io, kBlock, 2, 2, [&largestChunk](double** in, double** out, int n) {
+        largestChunk = std::max(largestChunk, n);
+        for (int c = 0; c < 2; ++c) std::copy(in[c], in[c] + n, out[c]);
+      });
+    });
+    EXPECT_EQ(allocations, 0) << "exponent " << exponent;
+    EXPECT_EQ(largestChunk, kBlock) << "exponent " << exponent;
+  }
+}
+
 }  // namespace
 }  // namespace qt
