@@ -1,136 +1,27 @@
 // The effect's block processing against the clipping engine's own nested round trip, the state
 // round trip, and the cost of a reconfiguration on the audio thread.
 #include <malloc.h>
-#include <stdlib.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
+#include "bench/EffectBenchSupport.h"
 #include "dsp/ChannelClipper.h"
 #include "dsp/HalfBandOversampler.h"
-#include "effect/CreatePluginInstance.h"
 #include "effect/OversamplingChoice.h"
-#include "effect/QuorvaTrelix.h"
-#include "platform/framework/EditorLoop.h"
 
+namespace qt::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFrames = 512;
-constexpr int kChannels = 2;
-constexpr int kSignalBlocks = 64;
-constexpr double kClipperRatio = 1000.0;
-// With the signal below, about half the samples lie inside the knee and a tenth above it.
-constexpr double kCeilingDb = -13.5;
-constexpr double kKneeWidthDb = 9.0;
-constexpr double kLowestKneeShare = 0.4;
-constexpr double kHighestKneeShare = 0.6;
 constexpr int kMatchBlocks = 4;
-
-const char* const kModeNames[] = {"None", "Good", "Optimal", "Insane", "Auto"};
-
-// Each instance's per-user folder goes to one private data home, removed at exit.
-class PrivateDataHome {
- public:
-  PrivateDataHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qt-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-      mPath = pattern;
-      setenv("XDG_DATA_HOME", mPath.c_str(), 1);
-    }
-  }
-  ~PrivateDataHome() {
-    std::error_code ignored;
-    if (!mPath.empty()) std::filesystem::remove_all(mPath, ignored);
-  }
-
- private:
-  std::string mPath;
-};
-
-qt::EditorLoop& Loop() {
-  static PrivateDataHome dataHome;
-  static qt::EditorLoop loop;
-  return loop;
-}
-
-std::unique_ptr<qt::QuorvaTrelix> CreateEffect() {
-  std::unique_ptr<qt::QuorvaTrelix> effect(qt::CreatePluginInstance(qt::InstanceInfo{&Loop()}));
-  effect->Initialize();
-  return effect;
-}
-
-void Set(qt::QuorvaTrelix& effect, int paramIdx, double value) {
-  qt::StoreParamValue(effect.ParamAt(paramIdx), value);
-  effect.ApplyParamChange(paramIdx, qt::kSourceHost, -1);
-}
-
-// A chord of three notes with six partials each, struck every quarter second and decaying: a level
-// that keeps moving through the knee and beyond it, as music does. Peak 1.0 over both channels.
-std::vector<std::vector<double>> MusicLikeSignal(double sampleRate) {
-  constexpr double kFundamentals[] = {110.0, 138.59, 164.81};
-  constexpr int kPartials = 6;
-  constexpr double kBeatSeconds = 0.25;
-  constexpr double kDecayPerSecond = 3.0;
-  const int nFrames = kSignalBlocks * kFrames;
-  std::vector<std::vector<double>> channels(kChannels, std::vector<double>(static_cast<std::size_t>(nFrames)));
-  double peak = 0.0;
-  for (int c = 0; c < kChannels; ++c) {
-    for (int i = 0; i < nFrames; ++i) {
-      const double t = i / sampleRate;
-      double sum = 0.0;
-      for (const double fundamental : kFundamentals) {
-        for (int k = 1; k <= kPartials; ++k) {
-          sum += std::sin(2.0 * std::numbers::pi * fundamental * k * t + 0.3 * k * c) / k;
-        }
-      }
-      const double x = std::exp(-kDecayPerSecond * std::fmod(t, kBeatSeconds)) * sum;
-      channels[c][i] = x;
-      peak = std::max(peak, std::fabs(x));
-    }
-  }
-  for (auto& channel : channels) {
-    for (double& x : channel) x /= peak;
-  }
-  return channels;
-}
-
-// The share of samples whose level lies inside the knee.
-double KneeShare(const std::vector<std::vector<double>>& signal) {
-  long inside = 0;
-  long total = 0;
-  for (const auto& channel : signal) {
-    for (const double x : channel) {
-      const double level = 20.0 * std::log10(std::fabs(x));
-      inside += level > kCeilingDb - kKneeWidthDb / 2 && level < kCeilingDb + kKneeWidthDb / 2;
-      ++total;
-    }
-  }
-  return static_cast<double>(inside) / static_cast<double>(total);
-}
-
-// Stereo working buffers for one block.
-struct Block {
-  std::vector<double> samples[kChannels] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};
-  double* channels[kChannels] = {samples[0].data(), samples[1].data()};
-
-  void Load(const std::vector<std::vector<double>>& signal, int blockIndex) {
-    for (int c = 0; c < kChannels; ++c) {
-      const auto first = signal[c].begin() + static_cast<std::ptrdiff_t>(blockIndex) * kFrames;
-      std::copy(first, first + kFrames, samples[c].begin());
-    }
-  }
-};
 
 // The clipping engine alone, nested as the effect nests it: the outer and inner oversampler with the
 // mode's factors around a clipper per channel; no gains, peaks or dry copies.
@@ -321,3 +212,4 @@ BENCHMARK(BM_RepeatedReconfiguration)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace qt::bench

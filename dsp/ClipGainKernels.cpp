@@ -61,21 +61,27 @@ struct SettingVectors {
 // e = 0 for an infinity or a NaN, as the C library gives them. e comes back as a double (exact).
 HWY_INLINE void Frexp(D d, V magnitude, V& m, V& e) {
   const DU du;
-  const auto subnormal = hn::RebindMask(
-      d, hn::Eq(hn::ShiftRight<52>(hn::BitCast(du, magnitude)), hn::Zero(du)));
-  const V lifted = hn::IfThenElse(subnormal, hn::Mul(magnitude, hn::Set(d, kTwoTo54)), magnitude);
-  const auto bits = hn::BitCast(du, lifted);
-  const auto field = hn::ShiftRight<52>(bits);
-  const M zero = hn::Eq(magnitude, hn::Zero(d));
-  const M special = hn::RebindMask(d, hn::Eq(field, hn::Set(du, 0x7FFull)));
-
+  const auto fieldMask = hn::Set(du, 0x7FFull);
+  auto bits = hn::BitCast(du, magnitude);
+  auto field = hn::ShiftRight<52>(bits);
+  // Zeros, subnormals, infinities and NaNs are rare: one test keeps their handling off the usual path.
+  const auto unusual = hn::Or(hn::Eq(field, hn::Zero(du)), hn::Eq(field, fieldMask));
+  V bias = hn::Set(d, 1022.0);
+  M keep = hn::FirstN(d, 0);
+  M zero = hn::FirstN(d, 0);
+  if (!hn::AllFalse(du, unusual)) {
+    const M subnormal = hn::RebindMask(d, hn::Eq(field, hn::Zero(du)));
+    keep = hn::RebindMask(d, hn::Eq(field, fieldMask));
+    zero = hn::Eq(magnitude, hn::Zero(d));
+    bits = hn::BitCast(du, hn::IfThenElse(subnormal, hn::Mul(magnitude, hn::Set(d, kTwoTo54)), magnitude));
+    field = hn::ShiftRight<52>(bits);
+    bias = hn::IfThenElse(subnormal, hn::Set(d, 1022.0 + 54.0), bias);
+  }
   const V scaled = hn::BitCast(d, hn::Or(hn::And(bits, hn::Set(du, kMantissaBits)), hn::Set(du, kHalfExponentBits)));
-  m = hn::IfThenElse(special, magnitude, hn::IfThenZeroElse(zero, scaled));
-
+  m = hn::IfThenElse(keep, magnitude, hn::IfThenZeroElse(zero, scaled));
   // The exponent field as a double: its bits below 2^52's, minus 2^52.
   const V field52 = hn::Sub(hn::BitCast(d, hn::Or(field, hn::Set(du, kTwoTo52Bits))), hn::Set(d, kTwoTo52));
-  const V bias = hn::IfThenElse(subnormal, hn::Set(d, 1022.0 + 54.0), hn::Set(d, 1022.0));
-  e = hn::IfThenZeroElse(hn::Or(zero, special), hn::Sub(field52, bias));
+  e = hn::IfThenZeroElse(hn::Or(zero, keep), hn::Sub(field52, bias));
 }
 
 // The reduction in dB for every lane, in the scalar computation's order of operations.
@@ -115,6 +121,9 @@ HWY_INLINE V GainFromReduction(D d, V g) {
 
 HWY_INLINE V GainOf(D d, const SettingVectors& s, V x) { return GainFromReduction(d, ReductionDb(d, s, x)); }
 
+// Samples per pair of passes: a multiple of every vector length, small enough to stay in the first-level cache.
+constexpr std::size_t kRunLength = 64;
+
 double ClipSamplesImpl(const ClipperSettings& settings, double inputOffset, double* samples, int count) {
   const D d;
   const std::size_t lanes = hn::Lanes(d);
@@ -123,13 +132,25 @@ double ClipSamplesImpl(const ClipperSettings& settings, double inputOffset, doub
   V smallest = hn::Set(d, 1.0);
 
   const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
-  std::size_t i = 0;
-  for (; i + lanes <= n; i += lanes) {
-    const V v = hn::Sub(hn::LoadU(d, samples + i), offset);
-    const V gain = GainOf(d, s, v);
-    smallest = hn::IfThenElse(hn::Gt(smallest, gain), gain, smallest);
-    hn::StoreU(hn::Mul(v, gain), d, samples + i);
+  const std::size_t whole = n - n % lanes;
+  // Two passes over each run of samples, the reductions first and the gains after: each pass is a
+  // short chain of dependent operations, so the processor overlaps many vectors of it.
+  HWY_ALIGN double reductions[kRunLength];
+  for (std::size_t start = 0; start < whole; start += kRunLength) {
+    const std::size_t end = std::min(whole, start + kRunLength);
+    for (std::size_t i = start; i < end; i += lanes) {
+      const V v = hn::Sub(hn::LoadU(d, samples + i), offset);
+      hn::StoreU(v, d, samples + i);
+      hn::Store(ReductionDb(d, s, v), d, reductions + (i - start));
+    }
+    for (std::size_t i = start; i < end; i += lanes) {
+      const V v = hn::LoadU(d, samples + i);
+      const V gain = GainFromReduction(d, hn::Load(d, reductions + (i - start)));
+      smallest = hn::IfThenElse(hn::Gt(smallest, gain), gain, smallest);
+      hn::StoreU(hn::Mul(v, gain), d, samples + i);
+    }
   }
+  const std::size_t i = whole;
   if (i < n) {
     // The last partial vector goes through a full one; its unused lanes never count as gains.
     HWY_ALIGN double tail[hn::MaxLanes(d)] = {};

@@ -27,8 +27,6 @@ HWY_INLINE Quad LoadQuad(const double* from) {
   return v;
 }
 
-HWY_INLINE void StoreQuad(Quad v, double* to) { std::memcpy(to, &v, sizeof v); }
-
 // The sections of one step in registers for the length of a run.
 template <int N>
 struct StepLanes {
@@ -38,7 +36,7 @@ struct StepLanes {
   Quad x[kGroups];
   Quad y[kGroups];
 
-  explicit StepLanes(HalfBandSections& sections) {
+  HWY_INLINE explicit StepLanes(HalfBandSections& sections) {
     for (int g = 0; g < kGroups; ++g) {
       a[g] = LoadQuad(sections.Coefficients() + 4 * g);
       x[g] = LoadQuad(sections.PrevInputs() + 4 * g);
@@ -47,7 +45,7 @@ struct StepLanes {
   }
 
   // Without stereo channel 1's lanes ran on channel 0's signal: their state is not kept.
-  void StoreTo(HalfBandSections& sections, bool stereo) const {
+  HWY_INLINE void StoreTo(HalfBandSections& sections, bool stereo) const {
     const std::size_t bytes = stereo ? sizeof(Quad) : sizeof(Quad) / 2;
     for (int g = 0; g < kGroups; ++g) {
       std::memcpy(sections.PrevInputs() + 4 * g, &x[g], bytes);
@@ -76,13 +74,13 @@ struct StepLanes {
 };
 
 template <int First, std::size_t... I>
-auto MakeCascade(HalfBandSections* steps, std::index_sequence<I...>) {
+HWY_INLINE auto MakeCascade(HalfBandSections* steps, std::index_sequence<I...>) {
   return std::tuple<StepLanes<kSectionCounts[First + static_cast<int>(I)]>...>(
       StepLanes<kSectionCounts[First + static_cast<int>(I)]>(steps[I])...);
 }
 
 template <std::size_t... I, typename Cascade>
-void StoreCascade(const Cascade& cascade, HalfBandSections* steps, bool stereo, std::index_sequence<I...>) {
+HWY_INLINE void StoreCascade(const Cascade& cascade, HalfBandSections* steps, bool stereo, std::index_sequence<I...>) {
   (std::get<I>(cascade).StoreTo(steps[I], stereo), ...);
 }
 
@@ -123,7 +121,7 @@ HWY_INLINE Quad DownTo(Cascade& cascade, const double*& in0, const double*& in1)
 }
 
 template <int First, int Depth>
-void Upsample(HalfBandSections* steps, const double* in0, const double* in1, double* out0, double* out1, int count,
+HWY_INLINE void Upsample(HalfBandSections* steps, const double* in0, const double* in1, double* out0, double* out1, int count,
               bool stereo) {
   const auto order = std::make_index_sequence<Depth>();
   auto cascade = MakeCascade<First>(steps, order);
@@ -134,7 +132,7 @@ void Upsample(HalfBandSections* steps, const double* in0, const double* in1, dou
 }
 
 template <int First, int Depth>
-void Downsample(HalfBandSections* steps, const double* in0, const double* in1, double* out0, double* out1,
+HWY_INLINE void Downsample(HalfBandSections* steps, const double* in0, const double* in1, double* out0, double* out1,
                 int count, bool stereo) {
   const auto order = std::make_index_sequence<Depth>();
   auto cascade = MakeCascade<First>(steps, order);

@@ -1,34 +1,66 @@
 #include "tests/reference/ScalarHalfBandStep.h"
 
+#include <algorithm>
+
 namespace qt::reference {
 
 ScalarHalfBandStep::ScalarHalfBandStep(std::span<const double> coefficients)
-    : mCoefficients(coefficients.begin(), coefficients.end()),
-      mPrevInputs(coefficients.size(), 0.0),
-      mPrevOutputs(coefficients.size(), 0.0) {}
+    : mCount(static_cast<int>(coefficients.size())) {
+  std::copy(coefficients.begin(), coefficients.end(), mCoefficients.begin());
+}
 
-double ScalarHalfBandStep::RunPath(int path, double s) {
-  for (std::size_t k = static_cast<std::size_t>(path); k < mCoefficients.size(); k += 2) {
-    const double t = (s - mPrevOutputs[k]) * mCoefficients[k] + mPrevInputs[k];
-    mPrevInputs[k] = s;
-    mPrevOutputs[k] = t;
-    s = t;
+template <int N, bool Up>
+void ScalarHalfBandStep::Run(const double* input, double* output, int count) {
+  double a[N];
+  double x[N];
+  double y[N];
+  for (int k = 0; k < N; ++k) {
+    a[k] = mCoefficients[k];
+    x[k] = mPrevInputs[k];
+    y[k] = mPrevOutputs[k];
   }
-  return s;
+  // Path p's sections are p, p + 2, ...
+  const auto runPath = [&](int path, double s) {
+#pragma GCC unroll 12
+    for (int k = path; k < N; k += 2) {
+      const double t = (s - y[k]) * a[k] + x[k];
+      x[k] = s;
+      y[k] = t;
+      s = t;
+    }
+    return s;
+  };
+  for (int j = 0; j < count; ++j) {
+    if constexpr (Up) {
+      output[2 * j] = runPath(0, input[j]);
+      output[2 * j + 1] = runPath(1, input[j]);
+    } else {
+      const double path0 = runPath(0, input[2 * j + 1]);
+      const double path1 = runPath(1, input[2 * j]);
+      output[j] = (path1 + path0) * 0.5;
+    }
+  }
+  for (int k = 0; k < N; ++k) {
+    mPrevInputs[k] = x[k];
+    mPrevOutputs[k] = y[k];
+  }
 }
 
 void ScalarHalfBandStep::Upsample(const double* input, double* output, int count) {
-  for (int j = 0; j < count; ++j) {
-    output[2 * j] = RunPath(0, input[j]);
-    output[2 * j + 1] = RunPath(1, input[j]);
+  switch (mCount) {
+    case 12: return Run<12, true>(input, output, count);
+    case 4: return Run<4, true>(input, output, count);
+    case 3: return Run<3, true>(input, output, count);
+    default: return Run<2, true>(input, output, count);
   }
 }
 
 void ScalarHalfBandStep::Downsample(const double* input, double* output, int count) {
-  for (int j = 0; j < count; ++j) {
-    const double path0 = RunPath(0, input[2 * j + 1]);
-    const double path1 = RunPath(1, input[2 * j]);
-    output[j] = (path1 + path0) * 0.5;
+  switch (mCount) {
+    case 12: return Run<12, false>(input, output, count);
+    case 4: return Run<4, false>(input, output, count);
+    case 3: return Run<3, false>(input, output, count);
+    default: return Run<2, false>(input, output, count);
   }
 }
 
