@@ -7,7 +7,7 @@ namespace qt {
 struct OversamplingChoice {
   int outerExponent;       // rate 2^outerExponent
   int innerExponent;
-  int totalOversampling;   // sizes the dry buffers: block size x this
+  int totalOversampling;   // the clipper's rate over the host rate ("Auto": 1536000 div rate)
   int latency;             // samples at the host rate: the chain's delay at DC, rounded
 
   bool operator==(const OversamplingChoice&) const = default;

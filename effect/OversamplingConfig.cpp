@@ -48,13 +48,17 @@ void QuorvaTrelix::ReconfigureOversampling() {
   if (HostId() == kHostLogic) SetTailLength(kEndlessTail);
 }
 
+// Every callback receives one chunk of at most a block, whatever the rates, so one block is all the
+// inner oversampler and the dry buffers hold. The oversamplers keep room for their highest rate, so
+// every mode runs in memory allocated and touched here: a later change of mode allocates nothing.
 void QuorvaTrelix::PrepareOversampledBuffers() {
   mOuterOversampler.PrepareForBlockSize(mCachedBlockSize);
-  const long long innerBlockSize = static_cast<long long>(mCachedBlockSize) << mCachedChoice.outerExponent;
-  mInnerOversampler.PrepareForBlockSize(static_cast<int>(std::min<long long>(innerBlockSize, INT_MAX)));
-  const std::size_t drySize =
-      static_cast<std::size_t>(mCachedBlockSize) * static_cast<std::size_t>(mTotalOversampling);
-  for (std::vector<double>& dry : mDryBuffers) dry.assign(drySize, 0.0);
+  mInnerOversampler.PrepareForBlockSize(mCachedBlockSize);
+  const auto drySize = static_cast<std::size_t>(std::max(mCachedBlockSize, 0));
+  for (std::vector<double>& dry : mDryBuffers) {
+    dry.assign(drySize, 0.0);
+    dry.shrink_to_fit();  // after a larger block size, give the rest back
+  }
 }
 
 void QuorvaTrelix::ClearProcessingState() { PrepareOversampledBuffers(); }

@@ -74,17 +74,18 @@ TEST_F(OversamplingConfigTest, EveryModeSetsFactorsBuffersAndLatency) {
     int total;
     int latency;
   };
+  // The inner oversampler and the dry buffers hold one block: every callback gets one chunk of it.
   for (const Row& row : {Row{kOversamplingNone, {1, 100, 1, 100}, 1, 0},
-                         Row{kOversamplingGood, {16, 100, 1, 1600}, 16, 5},
-                         Row{kOversamplingOptimal, {16, 100, 2, 1600}, 32, 5},
-                         Row{kOversamplingInsane, {16, 100, 16, 1600}, 256, 5},
-                         Row{kOversamplingAuto, {16, 100, 2, 1600}, 34, 5}}) {
+                         Row{kOversamplingGood, {16, 100, 1, 100}, 16, 5},
+                         Row{kOversamplingOptimal, {16, 100, 2, 100}, 32, 5},
+                         Row{kOversamplingInsane, {16, 100, 16, 100}, 256, 5},
+                         Row{kOversamplingAuto, {16, 100, 2, 100}, 34, 5}}) {
     SCOPED_TRACE(row.mode);
     SetMode(row.mode);
     mEffect->Reset(44100.0, 100);
     EXPECT_EQ(Shape(), row.shape);
     EXPECT_EQ(mInspect.TotalOversampling(), row.total);
-    for (const auto& dry : mInspect.DryBuffers()) EXPECT_EQ(dry, std::vector<double>(100u * row.total, 0.0));
+    for (const auto& dry : mInspect.DryBuffers()) EXPECT_EQ(dry, std::vector<double>(100, 0.0));
     EXPECT_EQ(mEffect->Latency(), row.latency);
     EXPECT_EQ(mInspect.CachedSampleRate(), 44100);
     EXPECT_EQ(mInspect.CachedBlockSize(), 100);
@@ -99,15 +100,15 @@ TEST_F(OversamplingConfigTest, AutoFollowsTheSampleRate) {
     int total;
     int latency;
   };
-  for (const Row& row : {Row{96000.0, {16, 64, 1, 1024}, 16, 5}, Row{128000.0, {8, 64, 1, 512}, 12, 5},
-                         Row{700000.0, {2, 64, 1, 128}, 2, 3}, Row{1e6, {1, 64, 1, 64}, 1, 0},
+  for (const Row& row : {Row{96000.0, {16, 64, 1, 64}, 16, 5}, Row{128000.0, {8, 64, 1, 64}, 12, 5},
+                         Row{700000.0, {2, 64, 1, 64}, 2, 3}, Row{1e6, {1, 64, 1, 64}, 1, 0},
                          Row{2e6, {1, 64, 1, 64}, 1, 0}, Row{0.5, {1, 64, 1, 64}, 1, 0},
-                         Row{44100.7, {16, 64, 2, 1024}, 34, 5}}) {
+                         Row{44100.7, {16, 64, 2, 64}, 34, 5}}) {
     SCOPED_TRACE(row.sampleRate);
     mEffect->Reset(row.sampleRate, 64);
     EXPECT_EQ(Shape(), row.shape);
     EXPECT_EQ(mInspect.TotalOversampling(), row.total);
-    EXPECT_EQ(mInspect.DryBuffers()[1].size(), 64u * row.total);
+    EXPECT_EQ(mInspect.DryBuffers()[1].size(), 64u);
     EXPECT_EQ(mEffect->Latency(), row.latency);
   }
 }
@@ -150,8 +151,8 @@ TEST_F(OversamplingConfigTest, NewBlockSizeKeepsTheFactors) {
   SetMode(kOversamplingOptimal);
   mEffect->Reset(48000.0, 64);
   mEffect->Reset(48000.0, 256);
-  EXPECT_EQ(Shape(), (std::vector<int>{16, 256, 2, 4096}));
-  EXPECT_EQ(mInspect.DryBuffers()[0].size(), 32u * 256);
+  EXPECT_EQ(Shape(), (std::vector<int>{16, 256, 2, 256}));
+  EXPECT_EQ(mInspect.DryBuffers()[0].size(), 256u);
 }
 
 TEST_F(OversamplingConfigTest, OneHostGetsAnEndlessTailOnEveryReconfiguration) {
