@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "EffectFixture.h"
+#include "effect/OversamplingChoice.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/LockCounter.h"
+#include "tests/support/PageFaultCounter.h"
 
 namespace qt {
 namespace {
@@ -69,6 +71,7 @@ class QuietHostEffect : public QuorvaTrelix {
 
  protected:
   void InformHostOfParamChange(int, double) override { ++hostNotices; }
+  void InformHostOfLatencyChange(int) override {}
 };
 
 class RealtimeSafetyTest : public EffectTest {
@@ -171,6 +174,49 @@ TEST_F(RealtimeSafetyTest, AutomationAndTheBlockAfterItAllocateAndLockNothing) {
     } else {
       EXPECT_EQ(effect.hostNotices, 0);
     }
+  }
+}
+
+// Every mode runs in memory allocated and touched when the host prepares processing: a change of mode
+// by automation reconfigures on the audio thread without allocating or taking a page fault there, at
+// a large block size whose buffers come straight from the kernel.
+TEST_F(RealtimeSafetyTest, ModeSwitchByAutomationAllocatesAndFaultsNothing) {
+  constexpr int kLargeBlock = 8192;
+  constexpr OversamplingMode kSwitches[] = {kOversamplingGood, kOversamplingInsane, kOversamplingNone,
+                                            kOversamplingOptimal, kOversamplingInsane, kOversamplingAuto,
+                                            kOversamplingNone, kOversamplingGood};
+  AudioBlock block(2, kLargeBlock, 0.5);
+  const auto run = [&block](QuorvaTrelix& effect) {
+    effect.Process(block.Inputs(), block.Outputs(), kLargeBlock, 2);
+  };
+
+  // Another instance runs every mode first, so that the code of every path is mapped and the
+  // counts below are the second instance's data alone.
+  QuietHostEffect warm(InstanceInfo{&mLoop});
+  warm.Initialize();
+  warm.Reset(48000.0, kLargeBlock);
+  for (const OversamplingMode mode : kSwitches) {
+    Set(warm, kOversampling, mode);
+    run(warm);
+  }
+
+  QuietHostEffect effect(InstanceInfo{&mLoop});
+  effect.Initialize();
+  effect.Reset(48000.0, kLargeBlock);
+  run(effect);
+  for (const OversamplingMode mode : kSwitches) {
+    SCOPED_TRACE(mode);
+    const long faultsBefore = test::MinorFaultCount();
+    const Counts counts = CountDuring([&] {
+      Set(effect, kOversampling, mode);
+      run(effect);
+    });
+    EXPECT_EQ(test::MinorFaultCount() - faultsBefore, 0);
+    EXPECT_EQ(counts, kNothing);
+    // The block did switch: the inner oversampler runs at the mode's rate.
+    QuorvaTrelixInspector inspect(effect);
+    EXPECT_EQ(QuorvaTrelixInspector::Measure(inspect.Inner(), 1).rate,
+              1 << ChooseOversampling(mode, 48000).innerExponent);
   }
 }
 
