@@ -31,7 +31,7 @@ class ClippingEngine {
       : mOuter(choice.outerExponent, true, kChannels, kChannels),
         mInner(choice.innerExponent, true, kChannels, kChannels) {
     mOuter.PrepareForBlockSize(kFrames);
-    mInner.PrepareForBlockSize(kFrames << choice.outerExponent);
+    mInner.PrepareForBlockSize(kFrames);
     for (qt::ChannelClipper& clipper : mClippers) {
       clipper.SetRatio(kClipperRatio);
       clipper.SetPositiveKneeWidth(kKneeWidthDb);
