@@ -85,14 +85,15 @@ void TimePair(benchmark::State& state, const std::string& label, double unitsPer
   Results()[label] = row;
 }
 
-ClipperSettings BenchClipperSettings() {
+// A clipper set up as the effect sets it for the benchmarks' knee.
+ChannelClipper BenchClipper() {
   ChannelClipper clipper;
   clipper.SetRatio(kClipperRatio);
   clipper.SetPositiveKneeWidth(kKneeWidthDb);
   clipper.SetNegativeKneeWidth(kKneeWidthDb);
   clipper.SetPositiveCeiling(kCeilingDb);
   clipper.SetNegativeCeiling(kCeilingDb);
-  return clipper.Snapshot();
+  return clipper;
 }
 
 std::string ModeLabel(int mode, int sampleRate) {
@@ -113,7 +114,7 @@ void BM_EffectVsScalar(benchmark::State& state) {
   Set(*effect, kPositiveCeiling, kCeilingDb);
   Set(*effect, kOversampling, mode);
   effect->Reset(sampleRate, kFrames);
-  ScalarEffectChain scalar(ChooseOversampling(mode, sampleRate), BenchClipperSettings(), kFrames);
+  ScalarEffectChain scalar(ChooseOversampling(mode, sampleRate), BenchClipper().Snapshot(), kFrames);
 
   Block scalarBlock;
   Block scalarOutput;
@@ -154,13 +155,8 @@ BENCHMARK(BM_EffectVsScalar)
 
 // The clipper alone on one channel, every sample inside the knee: time per sample.
 void BM_ClipperInTheKnee(benchmark::State& state) {
-  const ClipperSettings settings = BenchClipperSettings();
-  ChannelClipper clipper;
-  clipper.SetRatio(kClipperRatio);
-  clipper.SetPositiveKneeWidth(kKneeWidthDb);
-  clipper.SetNegativeKneeWidth(kKneeWidthDb);
-  clipper.SetPositiveCeiling(kCeilingDb);
-  clipper.SetNegativeCeiling(kCeilingDb);
+  ChannelClipper clipper = BenchClipper();
+  const ClipperSettings settings = clipper.Snapshot();
 
   std::mt19937 random(3);
   std::uniform_real_distribution<double> kneeDb(kCeilingDb - kKneeWidthDb / 2 + 0.01, kCeilingDb + kKneeWidthDb / 2 - 0.01);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "dsp/ClipGainConstants.h"
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "dsp/ClipGainKernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -19,14 +21,6 @@ using D = hn::ScalableTag<double>;
 using DU = hn::RebindToUnsigned<D>;
 using V = hn::Vec<D>;
 using M = hn::Mask<D>;
-
-// Cubic fit of log2(m) on [0.5, 1), as the scalar computation evaluates it.
-constexpr double kLog2FitC3 = 1.2314958572387695;
-constexpr double kLog2FitC2 = 4.11852502822876;
-constexpr double kLog2FitC1 = 6.021970272064209;
-constexpr double kLog2FitC0 = 3.1339645385742188;
-constexpr double kLog10Of2 = 0.3010299956639812;
-constexpr double kLn10 = 2.302585092994046;
 
 constexpr unsigned long long kMantissaBits = 0x000FFFFFFFFFFFFFull;
 constexpr unsigned long long kHalfExponentBits = 0x3FE0000000000000ull;  // 0.5's exponent field

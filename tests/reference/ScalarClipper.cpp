@@ -2,15 +2,10 @@
 
 #include <cmath>
 
+#include "dsp/ClipGainConstants.h"
+
 namespace qt::reference {
 namespace {
-
-constexpr double kLog2FitC3 = 1.2314958572387695;
-constexpr double kLog2FitC2 = 4.11852502822876;
-constexpr double kLog2FitC1 = 6.021970272064209;
-constexpr double kLog2FitC0 = 3.1339645385742188;
-constexpr double kLog10Of2 = 0.3010299956639812;
-constexpr double kLn10 = 2.302585092994046;
 
 double EstimateLevelDb(double x) {
   int exponent = 0;
