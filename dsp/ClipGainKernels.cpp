@@ -1,6 +1,7 @@
 #include "dsp/ClipGainKernels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "dsp/ClipGainConstants.h"
@@ -27,6 +28,7 @@ constexpr unsigned long long kHalfExponentBits = 0x3FE0000000000000ull;  // 0.5'
 constexpr unsigned long long kTwoTo52Bits = 0x4330000000000000ull;
 constexpr double kTwoTo52 = 4503599627370496.0;
 constexpr double kTwoTo54 = 18014398509481984.0;  // lifts a subnormal into the normal range
+constexpr double kQuietMarginDb = 0.1;
 
 // The settings as vectors, both sides, chosen per lane by the sample's sign.
 struct SideVectors {
@@ -115,6 +117,16 @@ HWY_INLINE V GainFromReduction(D d, V g) {
 
 HWY_INLINE V GainOf(D d, const SettingVectors& s, V x) { return GainFromReduction(d, ReductionDb(d, s, x)); }
 
+// A magnitude below which no level estimate reaches a knee or a ceiling, so that the reduction is
+// exactly 0 without computing it: 0.1 dB below the lowest edge, far beyond the estimate's 0.008 dB
+// error. Zero is not below it: its estimate is the cubic's constant term. NaN settings give NaN,
+// which nothing is below.
+double QuietBelow(const ClipperSettings& settings) {
+  const double lowest = std::min({settings.positive.kneeLow, settings.positive.ceiling, settings.negative.kneeLow,
+                                  settings.negative.ceiling});
+  return std::pow(10.0, (lowest - kQuietMarginDb) / 20);
+}
+
 // Samples per pair of passes: a multiple of every vector length, small enough to stay in the first-level cache.
 constexpr std::size_t kRunLength = 64;
 
@@ -123,6 +135,7 @@ double ClipSamplesImpl(const ClipperSettings& settings, double inputOffset, doub
   const std::size_t lanes = hn::Lanes(d);
   const SettingVectors s(d, settings);
   const V offset = hn::Set(d, inputOffset);
+  const V quiet = hn::Set(d, QuietBelow(settings));
   V smallest = hn::Set(d, 1.0);
 
   const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
@@ -135,7 +148,9 @@ double ClipSamplesImpl(const ClipperSettings& settings, double inputOffset, doub
     for (std::size_t i = start; i < end; i += lanes) {
       const V v = hn::Sub(hn::LoadU(d, samples + i), offset);
       hn::StoreU(v, d, samples + i);
-      hn::Store(ReductionDb(d, s, v), d, reductions + (i - start));
+      const V magnitude = hn::Abs(v);
+      const bool belowEveryEdge = hn::AllTrue(d, hn::And(hn::Lt(magnitude, quiet), hn::Gt(magnitude, hn::Zero(d))));
+      hn::Store(belowEveryEdge ? hn::Zero(d) : ReductionDb(d, s, v), d, reductions + (i - start));
     }
     for (std::size_t i = start; i < end; i += lanes) {
       const V v = hn::LoadU(d, samples + i);

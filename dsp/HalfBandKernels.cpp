@@ -27,6 +27,9 @@ HWY_INLINE Quad LoadQuad(const double* from) {
   return v;
 }
 
+// Input sample j of both channels, in both paths' lanes.
+HWY_INLINE Quad InputSample(const double* in0, const double* in1, int j) { return Quad{in0[j], in0[j], in1[j], in1[j]}; }
+
 // The sections of one step in registers for the length of a run.
 template <int N>
 struct StepLanes {
@@ -85,60 +88,99 @@ HWY_INLINE void StoreCascade(const Cascade& cascade, HalfBandSections* steps, bo
 }
 
 // Step I's two outputs of one input sample, as (c0 path 0, c0 path 1, c1 path 0, c1 path 1), become
-// two input samples of step I + 1: the earlier from path 0, the later from path 1.
+// two input samples of step I + 1: the earlier from path 0, the later from path 1. The last step's
+// inputs are collected instead of run.
 template <std::size_t I, typename Cascade>
-HWY_INLINE void UpFrom(Cascade& cascade, Quad s, double*& out0, double*& out1) {
-  const Quad r = std::get<I>(cascade).Run(s);
+HWY_INLINE void FeedLastStep(Cascade& cascade, Quad s, Quad*& lastInputs) {
   if constexpr (I + 1 == std::tuple_size_v<Cascade>) {
-    // Channel 1 first: without stereo both point at channel 0, whose own lanes must land last.
-    std::memcpy(out1, reinterpret_cast<const char*>(&r) + sizeof r / 2, sizeof r / 2);
-    std::memcpy(out0, &r, sizeof r / 2);
-    out0 += 2;
-    out1 += 2;
+    *lastInputs++ = s;
   } else {
-    UpFrom<I + 1>(cascade, __builtin_shuffle(r, QuadIndex{0, 0, 2, 2}), out0, out1);
-    UpFrom<I + 1>(cascade, __builtin_shuffle(r, QuadIndex{1, 1, 3, 3}), out0, out1);
+    const Quad r = std::get<I>(cascade).Run(s);
+    FeedLastStep<I + 1>(cascade, __builtin_shuffle(r, QuadIndex{0, 0, 2, 2}), lastInputs);
+    FeedLastStep<I + 1>(cascade, __builtin_shuffle(r, QuadIndex{1, 1, 3, 3}), lastInputs);
   }
 }
 
-// One output sample of step I in each channel, in both of that channel's lanes: its input pair is two
-// outputs of step I + 1 (or two samples read at the top rate), the later one entering path 0.
-template <std::size_t I, typename Cascade>
-HWY_INLINE Quad DownTo(Cascade& cascade, const double*& in0, const double*& in1) {
-  Quad s;
-  if constexpr (I + 1 == std::tuple_size_v<Cascade>) {
-    s = Quad{in0[1], in0[0], in1[1], in1[0]};
+// (path 1 + path 0) x 0.5 of a step's result; addition commutes exactly, so both lanes of a channel
+// hold that channel's output sample.
+HWY_INLINE Quad MeanOfPaths(Quad r) { return (r + __builtin_shuffle(r, QuadIndex{1, 0, 3, 2})) * 0.5; }
+
+// The last step's outputs for one output sample of the cascade, one from each pair of samples at the
+// highest rate: the later of a pair enters path 0.
+template <typename Cascade>
+HWY_INLINE void RunLastStep(Cascade& cascade, const double*& in0, const double*& in1, Quad* outputs) {
+  constexpr int kDepth = std::tuple_size_v<Cascade>;
+#pragma GCC unroll 8
+  for (int k = 0; k < 1 << (kDepth - 1); ++k) {
+    outputs[k] = MeanOfPaths(std::get<kDepth - 1>(cascade).Run(Quad{in0[1], in0[0], in1[1], in1[0]}));
     in0 += 2;
     in1 += 2;
-  } else {
-    const Quad earlier = DownTo<I + 1>(cascade, in0, in1);
-    const Quad later = DownTo<I + 1>(cascade, in0, in1);
-    s = __builtin_shuffle(later, earlier, QuadIndex{0, 5, 2, 7});
   }
-  const Quad r = std::get<I>(cascade).Run(s);
-  // (path 1 + path 0) x 0.5; addition commutes exactly, so both lanes of a channel hold the output.
-  return (r + __builtin_shuffle(r, QuadIndex{1, 0, 3, 2})) * 0.5;
+}
+
+// One output sample of step I from two of step I + 1 (the last step's come ready-made).
+template <std::size_t I, typename Cascade>
+HWY_INLINE Quad DownTo(Cascade& cascade, const Quad*& lastOutputs) {
+  if constexpr (I + 1 == std::tuple_size_v<Cascade>) {
+    return *lastOutputs++;
+  } else {
+    const Quad earlier = DownTo<I + 1>(cascade, lastOutputs);
+    const Quad later = DownTo<I + 1>(cascade, lastOutputs);
+    return MeanOfPaths(std::get<I>(cascade).Run(__builtin_shuffle(later, earlier, QuadIndex{0, 5, 2, 7})));
+  }
 }
 
 template <int First, int Depth>
-HWY_INLINE void Upsample(HalfBandSections* steps, const double* in0, const double* in1, double* out0, double* out1, int count,
-              bool stereo) {
+HWY_INLINE void Upsample(HalfBandSections* steps, const double* in0, const double* in1, double* out0, double* out1,
+                         int count, bool stereo) {
   const auto order = std::make_index_sequence<Depth>();
   auto cascade = MakeCascade<First>(steps, order);
+  auto& last = std::get<Depth - 1>(cascade);
+  constexpr int kLastInputs = 1 << (Depth - 1);
+  // The last step, whose recurrence runs most often, works on sample j while the earlier steps
+  // already work on sample j + 1: two independent chains side by side in every iteration.
+  Quad next[kLastInputs];
+  if (count > 0) {
+    Quad* fill = next;
+    FeedLastStep<0>(cascade, InputSample(in0, in1, 0), fill);
+  }
   for (int j = 0; j < count; ++j) {
-    UpFrom<0>(cascade, Quad{in0[j], in0[j], in1[j], in1[j]}, out0, out1);
+    Quad current[kLastInputs];
+    for (int k = 0; k < kLastInputs; ++k) current[k] = next[k];
+    if (j + 1 < count) {
+      Quad* fill = next;
+      FeedLastStep<0>(cascade, InputSample(in0, in1, j + 1), fill);
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < kLastInputs; ++k) {
+      const Quad r = last.Run(current[k]);
+      // Channel 1 first: without stereo both point at channel 0, whose own lanes must land last.
+      std::memcpy(out1, reinterpret_cast<const char*>(&r) + sizeof r / 2, sizeof r / 2);
+      std::memcpy(out0, &r, sizeof r / 2);
+      out0 += 2;
+      out1 += 2;
+    }
   }
   StoreCascade(cascade, steps, stereo, order);
 }
 
 template <int First, int Depth>
 HWY_INLINE void Downsample(HalfBandSections* steps, const double* in0, const double* in1, double* out0, double* out1,
-                int count, bool stereo) {
+                           int count, bool stereo) {
   const auto order = std::make_index_sequence<Depth>();
   auto cascade = MakeCascade<First>(steps, order);
+  constexpr int kLastOutputs = 1 << (Depth - 1);
+  // As in Upsample: the last step already works on output sample j + 1 while the earlier steps
+  // finish sample j.
+  Quad next[kLastOutputs];
+  if (count > 0) RunLastStep(cascade, in0, in1, next);
   for (int j = 0; j < count; ++j) {
-    const Quad r = DownTo<0>(cascade, in0, in1);
-    out1[j] = r[2];  // as in UpFrom, channel 0's lanes land last
+    Quad current[kLastOutputs];
+    for (int k = 0; k < kLastOutputs; ++k) current[k] = next[k];
+    if (j + 1 < count) RunLastStep(cascade, in0, in1, next);
+    const Quad* lastOutputs = current;
+    const Quad r = DownTo<0>(cascade, lastOutputs);
+    out1[j] = r[2];  // as in Upsample, channel 0's lanes land last
     out0[j] = r[0];
   }
   StoreCascade(cascade, steps, stereo, order);

@@ -7,8 +7,9 @@ namespace qt {
 // Consecutive octave steps of the half-band filter run as one cascade for a pair of channels, both
 // paths and both channels in four lanes, dispatched at run time to the widest instruction set the CPU
 // offers. Each step's arithmetic is the scalar one's, so the results are the same to the bit; only
-// the schedule differs: every input sample runs through all steps before the next one, so the
-// recurrences of the steps overlap instead of waiting for each other.
+// the schedule differs: the steps run sample by sample together instead of one after the other over
+// the block, the last step one sample behind (up) or ahead (down) of the others, so that the
+// recurrences of different steps overlap instead of waiting for each other.
 //
 // steps[0 .. depth) are the sections of steps first .. first + depth - 1 (0: base to 2x, 1: 2x to 4x,
 // 2: 4x to 8x, 3: 8x to 16x); the valid pairs (first, depth) are first 0 with depth 1 to 4, and any

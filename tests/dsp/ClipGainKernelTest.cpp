@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -115,6 +116,31 @@ TEST(ClipGainKernelTest, BlockPassAppliesTheSameGainsAndTracksTheirMinimum) {
         if (expectedSmallest > gains[i]) expectedSmallest = gains[i];
       }
       EXPECT_EQ(smallest, expectedSmallest) << target << ", " << count << " samples";
+    }
+  });
+}
+
+// Blocks far below every knee and ceiling skip the gain computation: exactly the scalar gains still,
+// and an exact zero (whose level estimate is -18.87 dB, above a -30 dB ceiling) is never skipped.
+TEST(ClipGainKernelTest, QuietBlocksKeepTheScalarGainsAndZeroIsNotQuiet) {
+  test::ForEachSimdTarget([](const char* target) {
+    for (const ClipperSettings& settings : {Settings(-30.0, 0.0, 0.999), Settings(-30.0, 20.0, 0.999)}) {
+      for (const bool withZero : {false, true}) {
+        std::vector<double> samples(32);
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = (i % 2 == 0 ? 1e-4 : -3e-5) * (1.0 + 0.01 * i);
+        if (withZero) samples[13] = 0.0;
+        const std::vector<double> input = samples;
+        const double smallest = ClipSamples(settings, 0.0, samples.data(), static_cast<int>(samples.size()));
+
+        double expectedSmallest = 1.0;
+        for (std::size_t i = 0; i < input.size(); ++i) {
+          const double gain = reference::ScalarClipGain(settings, input[i]);
+          EXPECT_EQ(samples[i], input[i] * gain) << target << ", sample " << i;
+          expectedSmallest = std::min(expectedSmallest, gain);
+        }
+        EXPECT_EQ(smallest, expectedSmallest) << target << (withZero ? ", with a zero" : "");
+        EXPECT_EQ(smallest < 1.0, withZero) << target;
+      }
     }
   });
 }
