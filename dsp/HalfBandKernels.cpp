@@ -17,7 +17,6 @@ namespace HWY_NAMESPACE {
 // Four lanes as the compiler's own vector type: one 256-bit register from AVX2 on, two 128-bit ones
 // below it. Each operation is one IEEE operation per lane; with contraction off nothing is fused.
 using Quad = double __attribute__((vector_size(32)));
-using QuadIndex = long long __attribute__((vector_size(32)));
 
 constexpr int kSectionCounts[] = {12, 4, 3, 2};
 
@@ -70,7 +69,7 @@ struct StepLanes {
       const Quad t = (s - y[kPairs]) * a[kPairs] + x[kPairs];
       x[kPairs] = s;
       y[kPairs] = t;
-      s = __builtin_shuffle(t, s, QuadIndex{0, 5, 2, 7});
+      s = __builtin_shufflevector(t, s, 0, 5, 2, 7);
     }
     return s;
   }
@@ -96,14 +95,14 @@ HWY_INLINE void FeedLastStep(Cascade& cascade, Quad s, Quad*& lastInputs) {
     *lastInputs++ = s;
   } else {
     const Quad r = std::get<I>(cascade).Run(s);
-    FeedLastStep<I + 1>(cascade, __builtin_shuffle(r, QuadIndex{0, 0, 2, 2}), lastInputs);
-    FeedLastStep<I + 1>(cascade, __builtin_shuffle(r, QuadIndex{1, 1, 3, 3}), lastInputs);
+    FeedLastStep<I + 1>(cascade, __builtin_shufflevector(r, r, 0, 0, 2, 2), lastInputs);
+    FeedLastStep<I + 1>(cascade, __builtin_shufflevector(r, r, 1, 1, 3, 3), lastInputs);
   }
 }
 
 // (path 1 + path 0) x 0.5 of a step's result; addition commutes exactly, so both lanes of a channel
 // hold that channel's output sample.
-HWY_INLINE Quad MeanOfPaths(Quad r) { return (r + __builtin_shuffle(r, QuadIndex{1, 0, 3, 2})) * 0.5; }
+HWY_INLINE Quad MeanOfPaths(Quad r) { return (r + __builtin_shufflevector(r, r, 1, 0, 3, 2)) * 0.5; }
 
 // The last step's outputs for one output sample of the cascade, one from each pair of samples at the
 // highest rate: the later of a pair enters path 0.
@@ -126,7 +125,7 @@ HWY_INLINE Quad DownTo(Cascade& cascade, const Quad*& lastOutputs) {
   } else {
     const Quad earlier = DownTo<I + 1>(cascade, lastOutputs);
     const Quad later = DownTo<I + 1>(cascade, lastOutputs);
-    return MeanOfPaths(std::get<I>(cascade).Run(__builtin_shuffle(later, earlier, QuadIndex{0, 5, 2, 7})));
+    return MeanOfPaths(std::get<I>(cascade).Run(__builtin_shufflevector(later, earlier, 0, 5, 2, 7)));
   }
 }
 
