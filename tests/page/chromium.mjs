@@ -1,8 +1,10 @@
 // Debian's headless Chromium as every browser test here drives it: Playwright talks to it over a
 // pipe, it runs on a fresh temporary profile, and the page it shows reaches nothing outside.
-import { chromium } from 'playwright-core';
 
-export function launchChromium() {
+// Playwright loads only here: a relaying end (webview-end.mjs) that never launches a browser must
+// start reading its socket at once, before the plug-in side's write-stall limit runs out.
+export async function launchChromium() {
+  const { chromium } = await import('playwright-core');
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     args: [

@@ -76,12 +76,23 @@ const runScript = (source) => {
   (0, eval)(source);
 };
 
+// Runs each script as runScript does, one after the other; returns the error text of each that throws.
+const runScripts = (sources) => sources.flatMap((source) => {
+  try {
+    (0, eval)(source);
+    return [];
+  } catch (error) {
+    return [String(error)];
+  }
+});
+
 // One page serving the protocol that arrives on `stream`, in a context of its own that closes with
 // the stream. Emits 'command' with each command once it has run.
 export class WebViewEnd extends EventEmitter {
   #stream;
   #html = '';
   #work;
+  #pending = [];
 
   constructor(browser, stream, { setUp } = {}) {
     super();
@@ -100,7 +111,9 @@ export class WebViewEnd extends EventEmitter {
       .then(() => this.context?.close());
     readLines(stream, (line) => {
       const command = parseCommand(line);
-      if (command) this.#work = this.#work.then(() => this.#run(command));
+      if (!command) return;
+      this.#pending.push(command);
+      this.#work = this.#work.then(() => this.#runPending());
     });
   }
 
@@ -128,8 +141,24 @@ export class WebViewEnd extends EventEmitter {
     await setUp?.(this);
   }
 
+  // Runs the next pending command. Scripts waiting one after another go to the page in one call,
+  // so the page keeps up with a plug-in that sends them faster than a round trip each; the calls
+  // queued for them then find nothing left to run.
+  async #runPending() {
+    if (this.#stream.destroyed || this.#pending.length === 0) return;
+    const other = this.#pending.findIndex((command) => command.op !== 'evaluate');
+    const commands = this.#pending.splice(0, other === 0 ? 1 : other === -1 ? this.#pending.length : other);
+    if (commands[0].op === 'evaluate') {
+      const errors = await this.page.evaluate(runScripts, commands.map((command) => command.script))
+        .catch((error) => [String(error)]);
+      this.errors.push(...errors);
+    } else {
+      await this.#run(commands[0]);
+    }
+    for (const command of commands) this.emit('command', command);
+  }
+
   async #run(command) {
-    if (this.#stream.destroyed) return;
     switch (command.op) {
       case 'open':
       case 'resize':
@@ -150,11 +179,7 @@ export class WebViewEnd extends EventEmitter {
         this.#send({ op: 'navigationCompleted', success });
         break;
       }
-      case 'evaluate':
-        await this.page.evaluate(runScript, command.script).catch((error) => this.errors.push(String(error)));
-        break;
     }
-    this.emit('command', command);
   }
 
   #send(event) {
@@ -163,13 +188,17 @@ export class WebViewEnd extends EventEmitter {
 }
 
 // Listens for relayed ends on a fresh Unix socket. `path` goes into QT_WEBVIEW_RELAY of the program
-// under test; nextEnd() resolves with the next end that connects; close() stops listening.
+// under test; nextEnd() resolves with the next end that connects; close() stops listening and ends
+// every connection, so each relaying end program exits.
 export async function listenForWebViewEnds(browser, options = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'qt-webview-'));
   const path = join(dir, 'relay.sock');
   const ends = [];
   const waiting = [];
+  const sockets = new Set();
   const server = net.createServer((socket) => {
+    sockets.add(socket);
+    socket.once('close', () => sockets.delete(socket));
     const end = new WebViewEnd(browser, socket, options);
     if (waiting.length > 0) waiting.shift()(end);
     else ends.push(end);
@@ -180,6 +209,7 @@ export async function listenForWebViewEnds(browser, options = {}) {
     nextEnd: () => (ends.length > 0 ? Promise.resolve(ends.shift()) : new Promise((resolve) => waiting.push(resolve))),
     close: () => {
       server.close();
+      sockets.forEach((socket) => socket.destroy());
       rmSync(dir, { recursive: true, force: true });
     },
   };
@@ -187,7 +217,9 @@ export async function listenForWebViewEnds(browser, options = {}) {
 
 function relay(stream, path) {
   const peer = net.connect(path);
-  stream.pipe(peer, { end: false });
+  // Read at once, however busy the test's process is: the plug-in side gives up on a write that
+  // stalls for seconds.
+  stream.on('data', (chunk) => peer.write(chunk));
   peer.pipe(stream, { end: false });
   // Whatever one side sent before it ended still reaches the other.
   stream.on('end', () => peer.end(() => process.exit(0)));
