@@ -6,7 +6,7 @@ import { after, before } from 'node:test';
 import { collectErrors, launchChromium, servePage } from './chromium.mjs';
 
 // Paths from the CTest registration (editor/page/CMakeLists.txt).
-function requiredEnv(name) {
+export function requiredEnv(name) {
   const value = process.env[name];
   if (!value) throw new Error(`${name} is not set: run these tests through ctest -L page`);
   return value;
