@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 namespace qt {
 
 bool PathExists(const std::string& path) {
@@ -13,7 +15,11 @@ bool PathExists(const std::string& path) {
 bool CreateFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
 
 void EnsureFolderExists(const std::string& path) {
-  if (!PathExists(path)) CreateFolder(path);
+  if (PathExists(path)) return;
+  // A new account may have no data folder yet: the levels above are made too.
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  CreateFolder(path);
 }
 
 long long RegularFileSize(const std::string& path) {

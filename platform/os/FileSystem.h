@@ -13,7 +13,8 @@ bool PathExists(const std::string& path);
 // Creates the last level of path; false when it could not be created.
 bool CreateFolder(const std::string& path);
 
-// Makes sure the folder exists: creates it (one level) when its status cannot be queried.
+// Makes sure the folder exists: creates it, and any missing folder above it, when its status
+// cannot be queried.
 void EnsureFolderExists(const std::string& path);
 
 // Size in bytes of a regular file, or -1 when path is missing or not a regular file.

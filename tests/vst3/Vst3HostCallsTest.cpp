@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <vector>
 #include <thread>
 
 namespace qt::host {
@@ -53,17 +56,26 @@ TEST_F(Vst3BundleTest, EditsOutsideProcessAreEachWrappedInBeginAndEnd) {
 // is busy calling the plug-in: nothing of ours may be locked around the request.
 TEST_F(Vst3BundleTest, HostCallsAreMadeWithoutHoldingALockOfOurs) {
   auto instance = NewPreparedInstance(2);
-  const auto state = StateWithDifferentKneeWidths(*instance);
-  std::promise<void> uiDone;
-  auto done = uiDone.get_future();
-  instance->Handler().SetRestartHook([&] {
-    std::thread ui([&] {
-      MemoryStream stream(state);
-      instance->Component()->setState(&stream);
-      instance->Controller()->setComponentHandler(&instance->Handler());
+  // What the hook uses is its own: a late restart (the reset when the instance goes) may still call it.
+  struct Forwarding {
+    std::vector<std::uint8_t> state;
+    std::once_flag once;
+    std::promise<void> uiDone;
+  };
+  auto forwarding = std::make_shared<Forwarding>();
+  forwarding->state = StateWithDifferentKneeWidths(*instance);
+  auto done = forwarding->uiDone.get_future();
+  PluginInstance* plugin = instance.get();
+  instance->Handler().SetRestartHook([forwarding, plugin] {
+    std::call_once(forwarding->once, [&] {
+      std::thread ui([&] {
+        MemoryStream stream(forwarding->state);
+        plugin->Component()->setState(&stream);
+        plugin->Controller()->setComponentHandler(&plugin->Handler());
+      });
+      ui.join();
+      forwarding->uiDone.set_value();
     });
-    ui.join();
-    uiDone.set_value();
   });
 
   ParameterChanges changes;

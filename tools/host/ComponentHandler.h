@@ -14,7 +14,8 @@ namespace qt::host {
 // The host's component handler: records the plug-in's edit calls in order and its restart requests,
 // with the thread each restart came from (hosts must never be asked to restart from their audio
 // thread). A restart hook lets a test act as a host that forwards the request to another thread.
-class ComponentHandler final : public HostUnknown<Steinberg::Vst::IComponentHandler> {
+// Reference counted: a plug-in that holds it for a call keeps it alive past its host's end.
+class ComponentHandler final : public HostRefCounted<Steinberg::Vst::IComponentHandler> {
  public:
   enum class EditCall { kBegin, kPerform, kEnd };
   struct Edit {

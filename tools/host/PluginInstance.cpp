@@ -37,7 +37,7 @@ std::unique_ptr<PluginInstance> PluginInstance::Create(IPluginFactory* factory, 
     return nullptr;
   }
   instance->mController = static_cast<Vst::IEditController*>(object);
-  instance->mController->setComponentHandler(&instance->mHandler);
+  instance->mController->setComponentHandler(instance->mHandler);
   return instance;
 }
 
@@ -52,6 +52,7 @@ PluginInstance::~PluginInstance() {
     if (mInitialized) mComponent->terminate();
     mComponent->release();
   }
+  mHandler->release();
 }
 
 bool PluginInstance::Prepare(double sampleRate, int maxBlockSize, int channels, int32 sampleSize) {

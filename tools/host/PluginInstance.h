@@ -48,7 +48,7 @@ class PluginInstance {
   Steinberg::Vst::IComponent* Component() const { return mComponent; }
   Steinberg::Vst::IAudioProcessor* Processor() const { return mProcessor; }
   Steinberg::Vst::IEditController* Controller() const { return mController; }
-  ComponentHandler& Handler() { return mHandler; }
+  ComponentHandler& Handler() { return *mHandler; }
   int Channels() const { return mChannels; }
 
  private:
@@ -57,7 +57,7 @@ class PluginInstance {
                                     ParameterChanges* inputChanges, ParameterChanges* outputChanges);
 
   HostApplication mHostApplication;
-  ComponentHandler mHandler;
+  ComponentHandler* mHandler = new ComponentHandler;  // our reference, released at the end
   Steinberg::Vst::IComponent* mComponent = nullptr;
   Steinberg::Vst::IAudioProcessor* mProcessor = nullptr;
   Steinberg::Vst::IEditController* mController = nullptr;
