@@ -168,6 +168,11 @@ TEST_F(EditorProcessTest, DocumentScriptsRunFirstMessagesArriveAsJsonAndScriptsR
 
 TEST_F(EditorProcessTest, TheEditorFillsItsParentFollowsItsSizeAndShowsThePage) {
   Open(mParent, {600, 400});
+  // A small page first: on a busy machine the editor may not be reading yet when the whole page
+  // would fill the socket, and the plug-in side gives up on a process that takes no bytes.
+  mView->LoadPageFromString(kProbePage);
+  ASSERT_TRUE(TurnUntilEntry("navigated"));
+  mEvents = {};
   mView->LoadPageFromString(FileText(QT_EDITOR_HTML));
   ASSERT_TRUE(TurnUntilEntry("navigated"));
 

@@ -41,30 +41,30 @@ struct CommandChannel::Inbox {
   }
 };
 
-CommandChannel::CommandChannel(int fd) : mFd(fd), mInbox(std::make_shared<Inbox>()) {
-  std::thread([fd, inbox = mInbox] {
+CommandChannel::CommandChannel(int fd, std::function<void()> onInputEnd) : mFd(fd), mInbox(std::make_shared<Inbox>()) {
+  std::thread([fd, inbox = mInbox, onInputEnd = std::move(onInputEnd)] {
     LineBuffer lines(kMaxCommandLineBytes);
     std::array<char, kReadChunkBytes> chunk;
     std::deque<WebViewCommand> decoded;
-    bool open = true;
-    while (open) {
+    for (;;) {
       const ssize_t received = recv(fd, chunk.data(), chunk.size(), 0);
       if (received < 0 && errno == EINTR) continue;
-      open = received > 0;
-      if (open) {
-        lines.Append(std::string_view(chunk.data(), static_cast<std::size_t>(received)), [&](std::string_view line) {
-          if (std::optional<WebViewCommand> command = DecodeCommand(line)) decoded.push_back(std::move(*command));
-        });
+      if (received <= 0) {
+        onInputEnd();
+        return;
       }
+      lines.Append(std::string_view(chunk.data(), static_cast<std::size_t>(received)), [&](std::string_view line) {
+        if (std::optional<WebViewCommand> command = DecodeCommand(line)) decoded.push_back(std::move(*command));
+      });
       const std::lock_guard lock(inbox->mutex);
       for (WebViewCommand& command : decoded) {
         inbox->bytes += command.text.size();
         inbox->commands.push_back(std::move(command));
       }
       decoded.clear();
-      open = open && inbox->bytes <= kMaxPendingBytes;
-      inbox->ended = !open;
+      inbox->ended = inbox->bytes > kMaxPendingBytes;
       inbox->WakeUp();
+      if (inbox->ended) return;
     }
   }).detach();
 }

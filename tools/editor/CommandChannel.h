@@ -13,16 +13,18 @@ namespace qt {
 // The editor process's end of the line protocol. A thread of its own reads and decodes commands
 // from the moment the process starts, whatever the GTK loop is busy with (the plug-in side ends a
 // session whose process takes no bytes for seconds); the GTK loop gets them in order. Events are
-// written from the GTK loop without ever blocking it. End of input, a socket error or a peer that
-// stops reading ends the channel: onEnd runs once on the GTK loop and no command follows it.
-// The socket itself stays open until the process ends, so its end of input tells the plug-in side
-// that the process is gone.
+// written from the GTK loop without ever blocking it. At end of input or a socket error the
+// reading thread itself runs onInputEnd, since the plug-in side is gone and waits for the process
+// to end, whatever the GTK loop is doing. A peer that sends or leaves unread far too much ends the
+// channel: onEnd runs once on the GTK loop and no command follows it. The socket stays open until
+// the process ends, so its end of input tells the plug-in side that the process is gone.
 class CommandChannel {
  public:
   using OnCommand = std::function<void(const WebViewCommand&)>;
   using OnEnd = std::function<void()>;
 
-  explicit CommandChannel(int fd);
+  // onInputEnd: runs on the reading thread; it does not return.
+  CommandChannel(int fd, std::function<void()> onInputEnd);
   ~CommandChannel();
   CommandChannel(const CommandChannel&) = delete;
   CommandChannel& operator=(const CommandChannel&) = delete;

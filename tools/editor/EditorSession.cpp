@@ -15,14 +15,7 @@ constexpr std::size_t kMaxWaitingBytes = std::size_t{64} << 20;
 }  // namespace
 
 EditorSession::EditorSession(CommandChannel& channel) : mChannel(channel) {
-  mChannel.Deliver([this](const WebViewCommand& command) { Receive(command); }, [this] { Finish(0); });
-}
-
-// The window goes first: destroying it takes the page's widget with it.
-EditorSession::~EditorSession() {
-  mChannel.Stop();
-  mWindow.reset();
-  mPage.reset();
+  mChannel.Deliver([this](const WebViewCommand& command) { Receive(command); }, [this] { Finish(1); });
 }
 
 void EditorSession::Receive(const WebViewCommand& command) {

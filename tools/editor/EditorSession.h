@@ -18,7 +18,6 @@ namespace qt {
 class EditorSession {
  public:
   explicit EditorSession(CommandChannel& channel);
-  ~EditorSession();
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;
 

@@ -31,6 +31,15 @@ int ProtocolDescriptor() {
   return fd;
 }
 
+// Nothing is taken down in order: the page and the window die with the process, and an orderly
+// end would only cost time while the host waits. The socket closes with the process, which tells
+// the plug-in side that the process and its helpers are gone. Any thread.
+[[noreturn]] void EndProcess(int exitCode) {
+  qt::EndHelperProcesses(kHelperGrace);
+  std::fflush(nullptr);
+  _exit(exitCode);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +51,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Reading starts before anything else: the plug-in side is already writing.
-  qt::CommandChannel channel(fd);
+  qt::CommandChannel channel(fd, [] { EndProcess(0); });
   // The host's window is an X11 window, whatever session the desktop runs.
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(&argc, &argv)) {
@@ -50,15 +59,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   qt::IgnoreUntrappedXErrors();
-  int exitCode = 0;
-  {
-    qt::EditorSession session(channel);
-    gtk_main();
-    exitCode = session.ExitCode();
-  }
-  qt::EndHelperProcesses(kHelperGrace);
-  // Everything is done: the toolkits' exit handlers would only cost time while the host waits. The
-  // socket closes with the process, which tells the plug-in side that the process is gone.
-  std::fflush(nullptr);
-  _exit(exitCode);
+  qt::EditorSession session(channel);
+  gtk_main();
+  EndProcess(session.ExitCode());
 }
