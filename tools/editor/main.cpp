@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,8 +34,13 @@ int ProtocolDescriptor() {
 
 // Nothing is taken down in order: the page and the window die with the process, and an orderly
 // end would only cost time while the host waits. The socket closes with the process, which tells
-// the plug-in side that the process and its helpers are gone. Any thread.
+// the plug-in side that the process and its helpers are gone. Any thread; the first caller's code
+// stands (ending the helpers makes the page report its process gone, which ends the loop too).
 [[noreturn]] void EndProcess(int exitCode) {
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true)) {
+    for (;;) pause();
+  }
   qt::EndHelperProcesses(kHelperGrace);
   std::fflush(nullptr);
   _exit(exitCode);
