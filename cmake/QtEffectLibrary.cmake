@@ -1,6 +1,6 @@
 # The effect class is compiled once per plug-in base: effect/ and editor/ are its two halves, built
 # together into one library on the base that QT_FORMAT_<FORMAT> selects in effect/FormatWrapper.h.
-#   qt_add_effect_library(target FORMAT IN_PROCESS|VST3 BASE <base library>)
+#   qt_add_effect_library(target FORMAT IN_PROCESS|VST3|VST2 BASE <base library>)
 find_package(nlohmann_json 3.11.2 REQUIRED)
 
 # The version this library carries: 10001 for 1.0.1 (effect/VersionProfile.h).

@@ -4,6 +4,8 @@
 // definition; the class source is the same for every format.
 #if defined(QT_FORMAT_VST3)
 #include "platform/vst3/IPlugVST3.h"
+#elif defined(QT_FORMAT_VST2)
+#include "platform/vst2/IPlugVST2.h"
 #elif defined(QT_FORMAT_IN_PROCESS)
 #include "platform/framework/IPlugInProcess.h"
 #else
@@ -14,6 +16,8 @@ namespace qt {
 
 #if defined(QT_FORMAT_VST3)
 using FormatWrapper = IPlugVST3;
+#elif defined(QT_FORMAT_VST2)
+using FormatWrapper = IPlugVST2;
 #else
 using FormatWrapper = IPlugInProcess;
 #endif

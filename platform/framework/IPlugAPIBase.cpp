@@ -1,8 +1,12 @@
 #include "platform/framework/IPlugAPIBase.h"
 
+#include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/framework/HostLookup.h"
+#include "platform/webview/EditorProcessLocation.h"
+#include "platform/webview/ProcessWebView.h"
 
 namespace qt {
 
@@ -21,6 +25,7 @@ IPlugAPIBase::IPlugAPIBase(const InstanceInfo& info, const PluginConfig& config)
       mHostId(kHostUnknown),
       mEditorWidth(Config().editorWidth),
       mEditorHeight(Config().editorHeight),
+      mQueuedForEditor(std::make_unique<RelaxedAtomic<bool>[]>(static_cast<std::size_t>(NParams()))),
       mAskedWidth(Config().editorWidth),
       mAskedHeight(Config().editorHeight) {}
 
@@ -68,7 +73,20 @@ void IPlugAPIBase::SetParamFromNormalized(int paramIdx, double normalized) {
   ApplyParamChange(paramIdx, kSourceEditor, -1);
 }
 
+void IPlugAPIBase::QueueParamValueForEditor(int paramIdx) {
+  if (IsParamIndex(paramIdx)) mQueuedForEditor[static_cast<std::size_t>(paramIdx)].Store(true);
+}
+
+void IPlugAPIBase::SendQueuedParamValues() {
+  for (int i = 0; i < NParams(); ++i) {
+    if (mQueuedForEditor[static_cast<std::size_t>(i)].Exchange(false)) {
+      SendParamValueToEditor(i, ParamValue(ParamAt(i)), false);
+    }
+  }
+}
+
 void IPlugAPIBase::OnIdleTick() {
+  SendQueuedParamValues();
   RunQueuedScripts();
   SendMetersAndCurve();
 }
@@ -106,5 +124,21 @@ void IPlugAPIBase::EndInformHostOfParamChangeFromUI(int paramIdx) {
 }
 
 void IPlugAPIBase::SetHost(std::string_view productName) { mHostId.Store(LookUpHost(productName)); }
+
+bool IPlugAPIBase::EditorCanOpen() {
+  if (EditorProcessCanRun()) return true;
+  std::fputs("QuorvaTrelix: the editor cannot be shown: its editor process cannot run on this system\n", stderr);
+  return false;
+}
+
+void IPlugAPIBase::OpenEditorInWindow(std::uint32_t window) {
+  const WebViewWindow place{window, EditorWidth(), EditorHeight()};
+  PostToEditor([this, place] {
+    OpenEditor([this, place](::qt::IWebViewListener& listener) -> std::unique_ptr<IWebView> {
+      const auto post = [this](EditorLoop::Task task) { PostToEditor(std::move(task)); };
+      return std::make_unique<ProcessWebView>(listener, post, ChildCommand{EditorProcessPath(), {}}, place);
+    });
+  });
+}
 
 }  // namespace qt

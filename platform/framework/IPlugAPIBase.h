@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,10 @@ class IPlugAPIBase : public IPluginBase {
   // runs to its end. Nothing for an index outside the parameters. Any thread.
   void SetParamFromNormalized(int paramIdx, double normalized);
 
+  // A value the host set, for the page: sent as "SPVFD" at the next tick of the 50 ms timer with
+  // the value the parameter holds then. Allocates nothing and locks nothing, so any thread may queue.
+  void QueueParamValueForEditor(int paramIdx);
+
   // The framework's code for the host application (HostLookup.h).
   int HostId() const { return mHostId.Load(); }
 
@@ -58,6 +64,13 @@ class IPlugAPIBase : public IPluginBase {
  protected:
   // Wrappers: the host's product name, when they learn it.
   void SetHost(std::string_view productName);
+
+  // Wrappers: whether the editor process can run here; when it cannot, says so in one line on
+  // standard error, since the host shows no editor then.
+  static bool EditorCanOpen();
+  // Wrappers: opens the editor on the editor thread, the page in the editor process embedded in
+  // the X11 window `window` at the editor's size.
+  void OpenEditorInWindow(std::uint32_t window);
 
   // The page moved a control: the normalised setter, the store rule once more with the same value,
   // then the editor-side notice. Begin and end of a change go to the host. Editor thread.
@@ -85,11 +98,14 @@ class IPlugAPIBase : public IPluginBase {
 
  private:
   void OnIdleTick();
+  void SendQueuedParamValues();
 
   EditorLoop& mEditorLoop;
   RelaxedAtomic<int> mHostId;
   RelaxedAtomic<int> mEditorWidth;
   RelaxedAtomic<int> mEditorHeight;
+  // Per parameter: a value queued for the page.
+  std::unique_ptr<RelaxedAtomic<bool>[]> mQueuedForEditor;
   // The size last asked of the host, editor thread only.
   int mAskedWidth;
   int mAskedHeight;

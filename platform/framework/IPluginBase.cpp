@@ -20,6 +20,8 @@ constexpr const char* kUnfilledPresetName = "empty";
 // A program file is about half a kilobyte; anything far larger is not ours.
 constexpr long long kMaxProgramFileBytes = 1 << 20;
 constexpr const char* kDefaultPresetName = "Empty";
+// Preset names are short; a bank naming a longer one is not ours.
+constexpr std::int32_t kMaxPresetNameBytes = 1024;
 
 void OrderPair(int& minimum, int& maximum) {
   if (minimum > maximum) std::swap(minimum, maximum);
@@ -91,19 +93,67 @@ void IPluginBase::FillFactoryPresets(const char* name, int count) {
 
 void IPluginBase::EnsureFactoryPresets() { FillFactoryPresets(nullptr, NPresets()); }
 
+bool IPluginBase::RestorePreset(int presetIdx) {
+  if (!IsPresetIndex(presetIdx)) return false;
+  PresetSlot& slot = mPresets[static_cast<std::size_t>(presetIdx)];
+  if (!slot.filled) {
+    FillPreset(slot, slot.name);
+  } else if (ReadStateChunk(slot.state, 0) < 1) {
+    return false;
+  }
+  mCurrentPreset = presetIdx;
+  SendAllParamValuesToEditor();
+  return true;
+}
+
 bool IPluginBase::RestorePresetByName(std::string_view name) {
   if (name.empty()) return false;
   const auto slot = std::find_if(mPresets.begin(), mPresets.end(),
                                  [name](const PresetSlot& preset) { return preset.name == name; });
-  if (slot == mPresets.end()) return false;
-  if (!slot->filled) {
-    FillPreset(*slot, name);
-  } else if (ReadStateChunk(slot->state, 0) < 1) {
-    return false;
+  return slot != mPresets.end() && RestorePreset(static_cast<int>(slot - mPresets.begin()));
+}
+
+void IPluginBase::StoreStateInCurrentPreset() {
+  if (!IsPresetIndex(mCurrentPreset)) return;
+  PresetSlot& slot = mPresets[static_cast<std::size_t>(mCurrentPreset)];
+  FillPreset(slot, slot.name);
+}
+
+void IPluginBase::RenameCurrentPreset(std::string_view name, std::size_t maxBytes) {
+  if (IsPresetIndex(mCurrentPreset)) mPresets[static_cast<std::size_t>(mCurrentPreset)].name = name.substr(0, maxBytes);
+}
+
+void IPluginBase::WriteBankChunk(StateChunk& chunk) const {
+  for (const PresetSlot& slot : mPresets) {
+    chunk.AppendInt32(static_cast<std::int32_t>(slot.name.size()));
+    chunk.Append(slot.name.data(), static_cast<int>(slot.name.size()));
+    chunk.AppendInt32(slot.filled ? 1 : 0);
+    if (slot.filled) chunk.Append(slot.state.Data(), slot.state.Size());
   }
-  mCurrentPreset = static_cast<int>(slot - mPresets.begin());
-  SendAllParamValuesToEditor();
-  return true;
+}
+
+int IPluginBase::ReadBankChunk(const StateChunk& chunk, int startPos) {
+  int position = startPos;
+  for (PresetSlot& slot : mPresets) {
+    std::int32_t nameBytes = 0;
+    std::int32_t filled = 0;
+    if (!chunk.ReadInt32(position, nameBytes) || nameBytes < 0 || nameBytes > kMaxPresetNameBytes ||
+        !chunk.Holds(static_cast<long long>(position) + 4, nameBytes) ||
+        !chunk.ReadInt32(position + 4 + nameBytes, filled) || (filled != 0 && filled != 1)) {
+      return -1;
+    }
+    slot.name.assign(reinterpret_cast<const char*>(chunk.Data()) + position + 4, static_cast<std::size_t>(nameBytes));
+    position += 8 + nameBytes;
+    if (filled == 1) {
+      position = ReadStateChunk(chunk, position);
+      FillPreset(slot, slot.name);
+      if (position < 0 || position > chunk.Size()) return -1;
+    }
+  }
+  if (IsPresetIndex(mCurrentPreset) && mPresets[static_cast<std::size_t>(mCurrentPreset)].filled) {
+    ReadStateChunk(mPresets[static_cast<std::size_t>(mCurrentPreset)].state, 0);
+  }
+  return position;
 }
 
 bool IPluginBase::SaveProgramFile(const std::string& path) {
@@ -111,8 +161,7 @@ bool IPluginBase::SaveProgramFile(const std::string& path) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (!file) return false;
   StateChunk chunk;
-  chunk.Append("tffp", 4);
-  chunk.AppendInt32(0x10000);
+  AppendProgramDataHeader(chunk);
   WriteStateChunk(chunk);
   ProgramFileHeader header;
   header.programId = mConfig.productCode;

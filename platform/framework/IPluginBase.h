@@ -68,10 +68,25 @@ class IPluginBase : public WebViewEditorDelegate {
   void FillFactoryPresets(const char* name, int count);
   // Every unfilled slot takes the name "Empty" and the current state.
   void EnsureFactoryPresets();
-  // Restores the first slot named name (an unfilled one takes the current state instead), makes it
-  // the current preset and sends every value to the page. False, changing nothing, for an empty
-  // name, no such slot, or a restore that returns a position below 1.
+  // Restores slot presetIdx (an unfilled one takes the current state instead), makes it the current
+  // preset and sends every value to the page. False, changing nothing, for an index outside the
+  // slots or a restore that returns a position below 1.
+  bool RestorePreset(int presetIdx);
+  // RestorePreset for the first slot named name; false for an empty name or no such slot.
   bool RestorePresetByName(std::string_view name);
+  // The current preset slot takes the current state, keeping its name.
+  void StoreStateInCurrentPreset();
+  // The current preset slot's name becomes name, cut to maxBytes bytes.
+  void RenameCurrentPreset(std::string_view name, std::size_t maxBytes);
+
+  // Appends every preset slot in order: its name (a little-endian int32 byte count, then the bytes),
+  // a little-endian int32 filled flag and, for a filled slot, its state as WriteStateChunk wrote it.
+  void WriteBankChunk(StateChunk& chunk) const;
+  // Reads that form from startPos: each slot takes its name and, when filled, its state through
+  // ReadStateChunk, which goes on at the position that returns; then the current preset is restored.
+  // Returns the position after the last slot, or -1 (slots read so far are kept) when the chunk
+  // ends early or holds what no bank of ours holds.
+  int ReadBankChunk(const StateChunk& chunk, int startPos);
 
   // Writes the current state as a program file at path (see ProgramFile.h), replacing a file
   // there, named after the current preset. False, writing nothing, for an empty path or a file that

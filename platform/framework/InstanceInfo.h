@@ -5,9 +5,11 @@ namespace qt {
 class EditorLoop;
 
 // What a format entry hands to a new instance: the editor loop that runs the instance's editor
-// work and its 50 ms timer. Formats add what they need (the VST 2 host callback, for one).
+// work and its 50 ms timer, and the host's callback for formats whose host hands one to the entry
+// (VST 2): a function pointer of full width, cast back to its own type by the format's wrapper.
 struct InstanceInfo {
   EditorLoop* editorLoop = nullptr;
+  void (*hostCallback)() = nullptr;
 };
 
 }  // namespace qt

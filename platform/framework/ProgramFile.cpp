@@ -9,7 +9,9 @@ namespace qt {
 namespace {
 
 constexpr int kFormatVersion = 1;
-constexpr int kStateMarkerLength = 8;  // "tffp" and its version
+constexpr char kStateMarker[] = "tffp";
+constexpr std::int32_t kStateMarkerVersion = 0x10000;
+constexpr int kStateMarkerLength = 8;  // the marker and its version
 
 void PutBigEndian(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
@@ -29,6 +31,16 @@ bool HasTag(std::span<const std::uint8_t> file, std::size_t at, const char (&tag
 }
 
 }  // namespace
+
+void AppendProgramDataHeader(StateChunk& chunk) {
+  chunk.Append(kStateMarker, 4);
+  chunk.AppendInt32(kStateMarkerVersion);
+}
+
+int ProgramDataStateStart(const StateChunk& chunk) {
+  if (chunk.Size() < 4 || std::memcmp(chunk.Data(), kStateMarker, 4) != 0) return 0;
+  return chunk.Size() >= kStateMarkerLength ? kStateMarkerLength : -1;
+}
 
 int ProgramVersion(int versionCode) {
   return ((versionCode >> 16) & 0xFFFF) * 10000 + ((versionCode >> 8) & 0xFF) * 100 + (versionCode & 0xFF);
@@ -61,7 +73,7 @@ std::optional<ProgramFileContents> ReadProgramFile(std::span<const std::uint8_t>
 
   if (HasTag(file, 8, "FPCh")) {
     int start = kProgramChunkStart;
-    if (HasTag(file, kProgramChunkStart, "tffp")) start += kStateMarkerLength;
+    if (HasTag(file, kProgramChunkStart, kStateMarker)) start += kStateMarkerLength;
     // The state's own length field must be there: a file cut short before it restores nothing.
     if (file.size() < static_cast<std::size_t>(start) + 4) return std::nullopt;
     contents.stateStart = start;

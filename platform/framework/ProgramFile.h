@@ -42,6 +42,13 @@ struct ProgramFileContents {
 std::optional<ProgramFileContents> ReadProgramFile(std::span<const std::uint8_t> file, int programId,
                                                    int paramCount);
 
+// Program data, as a program file and a VST 2 program chunk hold it: "tffp", the little-endian int32
+// 0x10000, then the state. Appends that header.
+void AppendProgramDataHeader(StateChunk& chunk);
+// Where the state starts in program data from a host: 8 after the whole header, -1 when the data
+// begins with "tffp" but ends inside the header, 0 when it has no header.
+int ProgramDataStateStart(const StateChunk& chunk);
+
 // The program version of a version code 0x00MMmmpp.
 int ProgramVersion(int versionCode);
 

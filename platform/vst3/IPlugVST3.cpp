@@ -9,7 +9,6 @@
 #include <pluginterfaces/vst/vstspeaker.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -17,8 +16,6 @@
 
 #include "platform/vst3/Vst3EditorView.h"
 #include "platform/vst3/Vst3Text.h"
-#include "platform/webview/EditorProcessLocation.h"
-#include "platform/webview/ProcessWebView.h"
 
 namespace qt {
 
@@ -40,23 +37,10 @@ bool IsSupportedArrangement(Vst::SpeakerArrangement arrangement) {
 
 }  // namespace
 
-class IPlugVST3::ThreadScope {
- public:
-  explicit ThreadScope(std::atomic<std::thread::id>& thread) : mThread(thread) {
-    mThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-  }
-  ~ThreadScope() { mThread.store(std::thread::id{}, std::memory_order_relaxed); }
-  ThreadScope(const ThreadScope&) = delete;
-  ThreadScope& operator=(const ThreadScope&) = delete;
-
- private:
-  std::atomic<std::thread::id>& mThread;
-};
-
 IPlugVST3::IPlugVST3(const InstanceInfo& info, const PluginConfig& config)
     : IPlugAPIBase(WithEditorLoop(info, SharedEditorThread::Loop()), config),
       IPlugProcessor(config),
-      mEditOpen(std::make_unique<RelaxedAtomic<bool>[]>(static_cast<std::size_t>(NParams()))) {}
+      mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCallQueue::Call& call) { MakeHostCall(call); }) {}
 
 IPlugVST3::~IPlugVST3() {
   if (mComponentHandler != nullptr) mComponentHandler->release();
@@ -64,7 +48,7 @@ IPlugVST3::~IPlugVST3() {
 
 void IPlugVST3::StartEditorWork() {
   IPlugAPIBase::StartEditorWork();
-  AddEditorTimer(kIdlePeriod, [this] { TellHostOfPendingLatency(); });
+  AddEditorTimer(kIdlePeriod, [this] { mHostCalls.TellPendingLatency(); });
 }
 
 bool IPlugVST3::RetainForEditorWork() {
@@ -177,7 +161,7 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* state) {
   int end = -1;
   {
     // The host is restoring its own record of the values: link followers are not reported back.
-    const ThreadScope restoring(mRestoreThread);
+    const ThreadMark::Scope restoring(mRestoreThread);
     end = ReadStateChunk(chunk, 0);
   }
   std::int32_t bypass = 0;
@@ -257,7 +241,7 @@ void IPlugVST3::ApplyInputParameterChanges(Vst::IParameterChanges* changes) {
 }
 
 tresult PLUGIN_API IPlugVST3::process(Vst::ProcessData& data) {
-  const ThreadScope inProcess(mProcessThread);
+  const ThreadMark::Scope inProcess(mProcessThread);
   mOutputChanges = data.outputParameterChanges;
   ApplyInputParameterChanges(data.inputParameterChanges);
   mOutputChanges = nullptr;
@@ -311,16 +295,8 @@ void IPlugVST3::WithHandler(Call call) {
   handler->release();
 }
 
-bool IPlugVST3::InProcessOnThisThread() const {
-  return mProcessThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
-}
-
-bool IPlugVST3::RestoringOnThisThread() const {
-  return mRestoreThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
-}
-
 void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalized) {
-  if (InProcessOnThisThread()) {
+  if (mProcessThread.IsThisThread()) {
     // A follower moved by automation: reported with the block, never through the handler.
     if (mOutputChanges == nullptr) return;
     int32 queueIndex = 0;
@@ -330,34 +306,12 @@ void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalized) {
     }
     return;
   }
-  if (RestoringOnThisThread() || !IsParamIndex(paramIdx)) return;
-  using Kind = HostCallQueue::Call::Kind;
-  // Inside an edit the page began, the value is one more step of it; otherwise it is an edit of its own.
-  const bool ownEdit = !mEditOpen[static_cast<std::size_t>(paramIdx)].Load();
-  if (ownEdit) CallHost({.kind = Kind::kBeginEdit, .paramIdx = paramIdx});
-  CallHost({.kind = Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
-  if (ownEdit) CallHost({.kind = Kind::kEndEdit, .paramIdx = paramIdx});
+  if (!mRestoreThread.IsThisThread()) mHostCalls.ReportValue(paramIdx, normalized);
 }
 
-void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) {
-  if (!IsParamIndex(paramIdx)) return;
-  mEditOpen[static_cast<std::size_t>(paramIdx)].Store(true);
-  CallHost({.kind = HostCallQueue::Call::Kind::kBeginEdit, .paramIdx = paramIdx});
-}
+void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) { mHostCalls.BeginEdit(paramIdx); }
 
-void IPlugVST3::EndInformHostOfParamChange(int paramIdx) {
-  if (!IsParamIndex(paramIdx)) return;
-  CallHost({.kind = HostCallQueue::Call::Kind::kEndEdit, .paramIdx = paramIdx});
-  mEditOpen[static_cast<std::size_t>(paramIdx)].Store(false);
-}
-
-void IPlugVST3::CallHost(const HostCallQueue::Call& call) {
-  if (mHostCallsOnUiThread.load() && IPlugAPIBase::Loop().IsLoopThread()) {
-    mHostCalls.Push(call);
-  } else {
-    MakeHostCall(call);
-  }
-}
+void IPlugVST3::EndInformHostOfParamChange(int paramIdx) { mHostCalls.EndEdit(paramIdx); }
 
 void IPlugVST3::MakeHostCall(const HostCallQueue::Call& call) {
   using Kind = HostCallQueue::Call::Kind;
@@ -372,51 +326,36 @@ void IPlugVST3::MakeHostCall(const HostCallQueue::Call& call) {
       case Kind::kPerformEdit: handler.performEdit(id, call.normalized); break;
       case Kind::kEndEdit: handler.endEdit(id); break;
       case Kind::kLatencyChanged: handler.restartComponent(Vst::kLatencyChanged); break;
-      case Kind::kResizeView: break;
+      case Kind::kResizeView:
+      case Kind::kUpdateDisplay: break;
     }
   });
 }
 
-void IPlugVST3::InformHostOfLatencyChange(int) { mLatencyChangePending.Store(true); }
-
-void IPlugVST3::TellHostOfPendingLatency() {
-  if (!mLatencyChangePending.Exchange(false)) return;
-  CallHost({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
-}
+void IPlugVST3::InformHostOfLatencyChange(int) { mHostCalls.MarkLatencyChanged(); }
 
 // The editor thread asks; the host hears it on its UI thread when a view is open there.
 void IPlugVST3::RequestHostEditorSize(int width, int height) {
-  if (!mHostCallsOnUiThread.load()) return;  // without the host's run loop there is no safe moment
-  mHostCalls.Push({.kind = HostCallQueue::Call::Kind::kResizeView, .width = width, .height = height});
+  mHostCalls.RouteToUiThreadOnly({.kind = HostCallQueue::Call::Kind::kResizeView, .width = width, .height = height});
 }
 
 // --- the editor view's side ---
 
 void IPlugVST3::OnViewAttached(vst3::Vst3EditorView& view, std::uint32_t window, bool runLoopCallsBack) {
   mView = &view;
-  mHostCallsOnUiThread.store(runLoopCallsBack);
-  const WebViewWindow place{window, EditorWidth(), EditorHeight()};
-  PostToEditor([this, place] {
-    OpenEditor([this, place](::qt::IWebViewListener& listener) -> std::unique_ptr<IWebView> {
-      const auto post = [this](EditorLoop::Task task) { PostToEditor(std::move(task)); };
-      return std::make_unique<ProcessWebView>(listener, post, ChildCommand{EditorProcessPath(), {}}, place);
-    });
-  });
+  mHostCalls.SetHostCallsOnUiThread(runLoopCallsBack);
+  OpenEditorInWindow(window);
 }
 
 void IPlugVST3::OnViewRemoved() {
   PostToEditor([this] { CloseEditor(); });
-  mHostCallsOnUiThread.store(false);
+  mHostCalls.SetHostCallsOnUiThread(false);
   RunHostCalls();  // what is left is still for this view's host
   mView = nullptr;
 }
 
 void IPlugVST3::OnViewResized(int width, int height) {
   PostToEditor([this, width, height] { SetEditorViewSize(width, height); });
-}
-
-void IPlugVST3::RunHostCalls() {
-  for (const HostCallQueue::Call& call : mHostCalls.Take()) MakeHostCall(call);
 }
 
 // --- IEditController ---
@@ -527,10 +466,7 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(Vst::IComponentHandler* handle
 
 IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name) {
   if (name == nullptr || std::strcmp(name, Vst::ViewType::kEditor) != 0) return nullptr;
-  if (!EditorProcessCanRun()) {
-    std::fputs("QuorvaTrelix: the editor cannot be shown: its editor process cannot run on this system\n", stderr);
-    return nullptr;
-  }
+  if (!EditorCanOpen()) return nullptr;
   return new vst3::Vst3EditorView(*this);
 }
 

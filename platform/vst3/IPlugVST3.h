@@ -1,10 +1,11 @@
 #pragma once
 
 #include "dsp/RelaxedAtomic.h"
+#include "platform/framework/HostCallRouter.h"
 #include "platform/framework/IPlugAPIBase.h"
 #include "platform/framework/IPlugProcessor.h"
 #include "platform/framework/SharedEditorThread.h"
-#include "platform/framework/HostCallQueue.h"
+#include "platform/framework/ThreadMark.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstchannelcontextinfo.h>
@@ -13,10 +14,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace qt {
 
@@ -113,8 +112,8 @@ class IPlugVST3 : private SharedEditorThread,
   void OnViewAttached(vst3::Vst3EditorView& view, std::uint32_t window, bool runLoopCallsBack);
   void OnViewRemoved();
   void OnViewResized(int width, int height);
-  void RunHostCalls();
-  HostCallQueue& HostCalls() { return mHostCalls; }
+  void RunHostCalls() { mHostCalls.RunQueued(); }
+  const HostCallRouter& HostCalls() const { return mHostCalls; }
 
   // IProcessContextRequirements: the effect needs nothing of the host's transport.
   Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override { return 0; }
@@ -138,19 +137,11 @@ class IPlugVST3 : private SharedEditorThread,
   void ReleaseFromEditorWork() override { release(); }
 
  private:
-  // Marks the calling thread as inside a call (process, setState) for its duration.
-  class ThreadScope;
-
-  bool InProcessOnThisThread() const;
-  bool RestoringOnThisThread() const;
   void ApplyInputParameterChanges(Steinberg::Vst::IParameterChanges* changes);
-  void TellHostOfPendingLatency();
   bool IsHostParam(Steinberg::Vst::ParamID id) const { return id <= HostBypassId(); }
   // Runs call with the host's handler, if any, holding a reference of its own and no lock.
   template <typename Call>
   void WithHandler(Call call);
-  // Made now, or queued for the host's UI thread when our editor thread makes it with a view open.
-  void CallHost(const HostCallQueue::Call& call);
   void MakeHostCall(const HostCallQueue::Call& call);
 
   std::atomic<Steinberg::int32> mRefCount{1};
@@ -160,13 +151,10 @@ class IPlugVST3 : private SharedEditorThread,
   std::mutex mHandlerMutex;
   Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
   RelaxedAtomic<bool> mHostBypass{false};
-  RelaxedAtomic<bool> mLatencyChangePending{false};
-  // Per parameter: an edit the page began and has not ended.
-  std::unique_ptr<RelaxedAtomic<bool>[]> mEditOpen;
 
   // Set by process on the audio thread, and by setState on the restoring thread, for their duration.
-  std::atomic<std::thread::id> mProcessThread{};
-  std::atomic<std::thread::id> mRestoreThread{};
+  ThreadMark mProcessThread;
+  ThreadMark mRestoreThread;
   Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr;
 
   mutable std::mutex mTrackNameMutex;
@@ -174,8 +162,7 @@ class IPlugVST3 : private SharedEditorThread,
 
   // The attached view, host UI thread only.
   vst3::Vst3EditorView* mView = nullptr;
-  HostCallQueue mHostCalls;
-  std::atomic<bool> mHostCallsOnUiThread{false};
+  HostCallRouter mHostCalls;
 };
 
 }  // namespace qt

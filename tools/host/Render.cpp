@@ -34,8 +34,7 @@ AudioBuffer MakeTestSignal(double sampleRate) {
   return buffer;
 }
 
-RenderSummary Render(PluginInstance& instance, const AudioBuffer& input, AudioBuffer& output, int blockSize,
-                     ParameterChanges* firstBlockChanges) {
+RenderSummary Render(HostedPlugin& plugin, const AudioBuffer& input, AudioBuffer& output, int blockSize) {
   const int channels = static_cast<int>(input.channels.size());
   const int frames = input.Frames();
   output.sampleRate = input.sampleRate;
@@ -51,7 +50,7 @@ RenderSummary Render(PluginInstance& instance, const AudioBuffer& input, AudioBu
       in[static_cast<size_t>(c)] = const_cast<double*>(input.channels[static_cast<size_t>(c)].data()) + start;
       out[static_cast<size_t>(c)] = output.channels[static_cast<size_t>(c)].data() + start;
     }
-    instance.Process(in.data(), out.data(), n, summary.blocks == 0 ? firstBlockChanges : nullptr, nullptr);
+    plugin.Process(in.data(), out.data(), n);
     ++summary.blocks;
   }
   summary.inputPeakDb = PeakDb(input);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "tools/host/AudioFile.h"
-#include "tools/host/ParameterChanges.h"
-#include "tools/host/PluginInstance.h"
+#include "tools/host/HostedPlugin.h"
 
 namespace qt::host {
 
@@ -16,9 +15,8 @@ struct RenderSummary {
   int blocks = 0;
 };
 
-// Runs the whole buffer through the instance in blocks of blockSize (64-bit), applying the given
-// changes with the first block. The instance must be prepared for the buffer's channel count.
-RenderSummary Render(PluginInstance& instance, const AudioBuffer& input, AudioBuffer& output, int blockSize,
-                     ParameterChanges* firstBlockChanges);
+// Runs the whole buffer through the plug-in in blocks of blockSize (64-bit). The plug-in must be
+// prepared for the buffer's channel count.
+RenderSummary Render(HostedPlugin& plugin, const AudioBuffer& input, AudioBuffer& output, int blockSize);
 
 }  // namespace qt::host

@@ -1,15 +1,15 @@
-// qtrelix-host: loads a VST 3 bundle through its factory, as a host does, and renders audio through it.
-#include "platform/vst3/Vst3Text.h"
+// qtrelix-host: loads a VST 3 bundle or a VST 2 library through its real entry points, as a host
+// does, and renders audio through it.
 #include "tools/host/AudioFile.h"
-#include "tools/host/PluginInstance.h"
+#include "tools/host/HostedPlugin.h"
 #include "tools/host/Render.h"
-#include "tools/host/Vst3Module.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,12 +18,13 @@ namespace {
 using namespace qt::host;
 
 constexpr const char* kUsage =
-    "usage: qtrelix-host BUNDLE [--info] [--input FILE | --test-signal] [--output FILE.wav]\n"
+    "usage: qtrelix-host PLUGIN [--info] [--input FILE | --test-signal] [--output FILE.wav]\n"
     "                    [--rate HZ] [--block N] [--mono] [--set NAME=TEXT]...\n"
     "                    [--load-state FILE] [--save-state FILE]\n"
     "\n"
-    "Loads a VST 3 bundle as a host does and renders audio through it.\n"
-    "  --info             print the plug-in's class and its parameters\n"
+    "Loads a plug-in as a host does and renders audio through it. PLUGIN is a VST 3 bundle\n"
+    "(QuorvaTrelix.vst3) or a VST 2 library (QuorvaTrelix-vst2.so).\n"
+    "  --info             print the plug-in's identity and its parameters\n"
     "  --input FILE       audio file to process (default: a built-in test signal)\n"
     "  --test-signal      process the built-in test signal\n"
     "  --output FILE.wav  write the processed audio\n"
@@ -39,7 +40,7 @@ constexpr const char* kUsage =
 enum class Parse { kRun, kHelp, kError };
 
 struct Options {
-  std::string bundle;
+  std::string plugin;
   bool info = false;
   std::string input;
   std::string output;
@@ -63,9 +64,9 @@ Parse ParseOptions(int argc, char** argv, Options& options, std::string& error) 
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") return Parse::kHelp;
   }
-  options.bundle = argv[1];
-  if (options.bundle.rfind("--", 0) == 0) {
-    error = "the first argument must be the bundle, not " + options.bundle;
+  options.plugin = argv[1];
+  if (options.plugin.rfind("--", 0) == 0) {
+    error = "the first argument must be the plug-in, not " + options.plugin;
     return Parse::kError;
   }
   for (int i = 2; i < argc; ++i) {
@@ -107,60 +108,25 @@ Parse ParseOptions(int argc, char** argv, Options& options, std::string& error) 
   return Parse::kRun;
 }
 
-void PrintInfo(Steinberg::IPluginFactory* factory, const PluginInstance& instance) {
-  Steinberg::PFactoryInfo factoryInfo{};
-  factory->getFactoryInfo(&factoryInfo);
-  Steinberg::PClassInfo2 classInfo{};
-  if (auto* factory2 = Steinberg::FUnknownPtr<Steinberg::IPluginFactory2>(factory).getInterface()) {
-    factory2->getClassInfo2(0, &classInfo);
-  }
-  std::printf("%s by %s: %s, %s, version %s (%s)\n", classInfo.name, factoryInfo.vendor, classInfo.category,
-              classInfo.subCategories, classInfo.version, classInfo.sdkVersion);
-  for (const auto& p : instance.Parameters()) {
-    std::printf("  [%u] %-22s %-8s default %s\n", p.id, qt::vst3::ToUtf8(p.title).c_str(), qt::vst3::ToUtf8(p.units).c_str(),
-                instance.ValueText(p.id, p.defaultNormalizedValue).c_str());
-  }
-}
-
-bool ApplySettings(PluginInstance& instance, const std::vector<std::string>& sets, ParameterChanges& changes) {
-  for (const std::string& set : sets) {
-    const size_t eq = set.find('=');
-    const auto id = eq == std::string::npos ? std::nullopt : instance.FindParameter(set.substr(0, eq));
-    const auto value = id ? instance.ValueFromText(*id, set.substr(eq + 1)) : std::nullopt;
-    if (!value) {
-      std::fprintf(stderr, "qtrelix-host: cannot set %s\n", set.c_str());
-      return false;
-    }
-    instance.Controller()->setParamNormalized(*id, *value);
-    changes.Add(*id, 0, *value);
-  }
-  return true;
-}
-
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 int Run(const Options& options) {
-  if (!std::filesystem::exists(options.bundle)) {
-    std::fprintf(stderr, "qtrelix-host: no bundle at %s\n", options.bundle.c_str());
-    return 1;
-  }
-  Vst3Module module;
-  if (!module.Load(options.bundle)) {
-    std::fprintf(stderr, "qtrelix-host: cannot load %s: %s\n", options.bundle.c_str(), module.Error().c_str());
+  if (!std::filesystem::exists(options.plugin)) {
+    std::fprintf(stderr, "qtrelix-host: no plug-in at %s\n", options.plugin.c_str());
     return 1;
   }
   std::string error;
-  auto instance = PluginInstance::Create(module.Factory(), &error);
-  if (!instance) {
-    std::fprintf(stderr, "qtrelix-host: cannot create the effect: %s\n", error.c_str());
+  const std::unique_ptr<HostedPlugin> plugin = LoadHostedPlugin(options.plugin, &error);
+  if (!plugin) {
+    std::fprintf(stderr, "qtrelix-host: cannot load %s: %s\n", options.plugin.c_str(), error.c_str());
     return 1;
   }
-  if (options.info) PrintInfo(module.Factory(), *instance);
+  if (options.info) plugin->PrintInfo();
 
-  if (!options.loadState.empty() && !instance->RestoreState(ReadBytes(options.loadState))) {
+  if (!options.loadState.empty() && !plugin->RestoreState(ReadBytes(options.loadState))) {
     std::fprintf(stderr, "qtrelix-host: state in %s was refused\n", options.loadState.c_str());
     return 1;
   }
@@ -175,15 +141,20 @@ int Run(const Options& options) {
   if (options.mono || input.channels.size() > 2) input.channels.resize(options.mono ? 1 : 2);
 
   const int channels = static_cast<int>(input.channels.size());
-  if (!instance->Prepare(input.sampleRate, options.block, channels, Steinberg::Vst::kSample64)) {
+  if (!plugin->Prepare(input.sampleRate, options.block, channels)) {
     std::fprintf(stderr, "qtrelix-host: the effect refused %d channel(s) at %.0f Hz\n", channels, input.sampleRate);
     return 1;
   }
-  ParameterChanges changes;
-  if (!ApplySettings(*instance, options.sets, changes)) return 1;
+  for (const std::string& set : options.sets) {
+    const size_t eq = set.find('=');
+    if (eq == std::string::npos || !plugin->SetFromText(set.substr(0, eq), set.substr(eq + 1))) {
+      std::fprintf(stderr, "qtrelix-host: cannot set %s\n", set.c_str());
+      return 1;
+    }
+  }
 
   AudioBuffer output;
-  const RenderSummary summary = Render(*instance, input, output, options.block, &changes);
+  const RenderSummary summary = Render(*plugin, input, output, options.block);
   std::printf("rendered %d frames x %d channel(s) at %.0f Hz in %d blocks of %d\n", input.Frames(), channels,
               input.sampleRate, summary.blocks, options.block);
   std::printf("input peak %.2f dBFS, output peak %.2f dBFS, peak reduction %.2f dB\n", summary.inputPeakDb,
@@ -197,7 +168,7 @@ int Run(const Options& options) {
     std::printf("wrote %s\n", options.output.c_str());
   }
   if (!options.saveState.empty()) {
-    const std::vector<std::uint8_t> state = instance->SaveState();
+    const std::vector<std::uint8_t> state = plugin->SaveState();
     std::ofstream(options.saveState, std::ios::binary).write(reinterpret_cast<const char*>(state.data()),
                                                               static_cast<std::streamsize>(state.size()));
     std::printf("saved %zu bytes of state to %s\n", state.size(), options.saveState.c_str());

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "dsp/RelaxedAtomic.h"
+#include "platform/framework/EditorLoop.h"
+#include "platform/framework/HostCallQueue.h"
+
+namespace qt {
+
+// How a format wrapper's calls into the host reach it. A value the plug-in sets on its own is an
+// edit of its own (begin, value, end); inside an edit the page holds open it is one more step of
+// that edit. A call our editor thread makes while the host calls back on its UI thread (a run loop,
+// an idle call) waits in a queue until it does; any other call is made at once, by `make`, on the
+// calling thread. No lock of ours is held while `make` runs.
+class HostCallRouter {
+ public:
+  using Call = HostCallQueue::Call;
+  using MakeCall = std::function<void(const Call&)>;
+
+  HostCallRouter(int paramCount, const EditorLoop& loop, MakeCall make);
+
+  // A parameter's new normalised value; nothing for an index outside the parameters.
+  void ReportValue(int paramIdx, double normalized);
+  // The user begins or ends changing a parameter in the page.
+  void BeginEdit(int paramIdx);
+  void EndEdit(int paramIdx);
+  // Made now, or queued for the host's UI thread (above).
+  void Route(const Call& call);
+  // Queued for the host's UI thread; dropped when the host does not call back there, since then no
+  // moment is safe for it.
+  void RouteToUiThreadOnly(const Call& call);
+
+  // Whether the host calls back on its UI thread (set while an editor is open there).
+  void SetHostCallsOnUiThread(bool callsBack) { mOnUiThread.Store(callsBack); }
+  // Host UI thread: makes the queued calls, in order.
+  void RunQueued();
+  // Readable while calls wait, for a host run loop to watch; -1 when there is none.
+  int Descriptor() const { return mQueue.Descriptor(); }
+
+  // A latency change noticed where the host must not hear of it (the audio thread).
+  void MarkLatencyChanged() { mLatencyPending.Store(true); }
+  // Routes one latency-changed call for every change marked since the last time. Editor thread.
+  void TellPendingLatency();
+
+ private:
+  bool IsParamIndex(int paramIdx) const { return paramIdx >= 0 && paramIdx < mParamCount; }
+
+  int mParamCount;
+  const EditorLoop& mLoop;
+  MakeCall mMake;
+  HostCallQueue mQueue;
+  RelaxedAtomic<bool> mOnUiThread{false};
+  RelaxedAtomic<bool> mLatencyPending{false};
+  // Per parameter: an edit the page began and has not ended.
+  std::unique_ptr<RelaxedAtomic<bool>[]> mEditOpen;
+};
+
+}  // namespace qt

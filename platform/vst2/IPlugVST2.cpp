@@ -1,0 +1,182 @@
+#include "platform/vst2/IPlugVST2.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/framework/ProgramFile.h"
+#include "platform/webview/X11ChildWindow.h"
+
+namespace qt {
+
+namespace {
+
+InstanceInfo WithEditorLoop(InstanceInfo info, EditorLoop& loop) {
+  info.editorLoop = &loop;
+  return info;
+}
+
+// The record's identity, counts and flags, as the configuration gives them.
+vst2::PluginRecord MakeRecord(const IPluginBase& plug, int latency) {
+  vst2::PluginRecord record;
+  const PluginConfig& config = plug.Config();
+  record.numPrograms = plug.NPresets();
+  record.numParams = plug.NParams();
+  bool canMono = false;
+  for (const ChannelIoConfig& io : plug.ChannelIoConfigs()) {
+    record.numInputs = std::max(record.numInputs, io.inputs);
+    record.numOutputs = std::max(record.numOutputs, io.outputs);
+    canMono = canMono || io.inputs == 1;
+  }
+  record.flags = vst2::kFlagCanReplacing | vst2::kFlagCanDoubleReplacing;
+  if (config.hasEditor) record.flags |= vst2::kFlagHasEditor;
+  if (canMono) record.flags |= vst2::kFlagCanMono;
+  if (config.stateChunks) record.flags |= vst2::kFlagProgramChunks;
+  if (config.pluginKind == 1) record.flags |= vst2::kFlagIsInstrument;
+  record.initialDelay = latency;
+  record.ioRatio = 1.0f;
+  record.uniqueId = config.productCode;
+  record.version = ProgramVersion(config.versionCode);
+  return record;
+}
+
+}  // namespace
+
+IPlugVST2::IPlugVST2(const InstanceInfo& info, const PluginConfig& config)
+    : IPlugAPIBase(WithEditorLoop(info, SharedEditorThread::Loop()), config),
+      IPlugProcessor(config),
+      mHostCallback(reinterpret_cast<vst2::HostCallback>(info.hostCallback)),
+      mRecord(MakeRecord(*this, Latency())),
+      mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCallQueue::Call& call) { MakeHostCall(call); }),
+      mChannels(mRecord.numInputs) {
+  mRecord.object = this;
+  mRecord.dispatcher = &DispatchEntry;
+  // Hosts that still use the accumulating call clear the outputs first, so replacing serves them too.
+  mRecord.process = &ProcessEntry;
+  mRecord.processReplacing = &ProcessEntry;
+  mRecord.processDoubleReplacing = &ProcessDoubleEntry;
+  mRecord.setParameter = &SetParameterEntry;
+  mRecord.getParameter = &GetParameterEntry;
+}
+
+IPlugVST2::~IPlugVST2() = default;
+
+void IPlugVST2::StartEditorWork() {
+  IPlugAPIBase::StartEditorWork();
+  AddEditorTimer(kIdlePeriod, [this] { mHostCalls.TellPendingLatency(); });
+}
+
+// --- the record's entries ---
+
+std::intptr_t IPlugVST2::DispatchEntry(vst2::PluginRecord* record, std::int32_t opcode, std::int32_t index,
+                                       std::intptr_t value, void* ptr, float opt) {
+  if (record == nullptr || record->object == nullptr) return 0;
+  return Of(record).Dispatch(opcode, index, value, ptr, opt);
+}
+
+void IPlugVST2::ProcessEntry(vst2::PluginRecord* record, float** inputs, float** outputs, std::int32_t frames) {
+  if (record != nullptr && record->object != nullptr) Of(record).Process(inputs, outputs, frames);
+}
+
+void IPlugVST2::ProcessDoubleEntry(vst2::PluginRecord* record, double** inputs, double** outputs,
+                                   std::int32_t frames) {
+  if (record != nullptr && record->object != nullptr) Of(record).Process(inputs, outputs, frames);
+}
+
+void IPlugVST2::SetParameterEntry(vst2::PluginRecord* record, std::int32_t index, float value) {
+  if (record == nullptr || record->object == nullptr) return;
+  IPlugVST2& plug = Of(record);
+  if (!plug.IsParamIndex(index)) return;
+  IParam& param = plug.ParamAt(index);
+  plug.SetParamFromHost(index, ParamFromNormalized(param, static_cast<double>(value)));
+}
+
+float IPlugVST2::GetParameterEntry(vst2::PluginRecord* record, std::int32_t index) {
+  if (record == nullptr || record->object == nullptr) return 0.0f;
+  IPlugVST2& plug = Of(record);
+  if (!plug.IsParamIndex(index)) return 0.0f;
+  const IParam& param = plug.ParamAt(index);
+  return static_cast<float>(ParamToNormalized(param, param.Value()));
+}
+
+// --- processing and parameters ---
+
+template <typename Sample>
+void IPlugVST2::Process(Sample** inputs, Sample** outputs, std::int32_t frames) {
+  const ThreadMark::Scope inProcess(mProcessThread);
+  if (outputs == nullptr || frames <= 0) return;
+  const int nOutputs = mRecord.numOutputs;
+  for (int c = 0; c < nOutputs; ++c) {
+    if (outputs[c] == nullptr) return;
+  }
+  int nInputs = inputs != nullptr ? std::min(mChannels.Load(), mRecord.numInputs) : 0;
+  for (int c = 0; c < nInputs; ++c) {
+    if (inputs[c] == nullptr) nInputs = 0;  // a host without input gets silence
+  }
+  ProcessHostBuffers(inputs, nInputs, outputs, nOutputs, frames, mHostBypass.Load());
+}
+
+template void IPlugVST2::Process<float>(float**, float**, std::int32_t);
+template void IPlugVST2::Process<double>(double**, double**, std::int32_t);
+
+void IPlugVST2::SetParamFromHost(int paramIdx, double value) {
+  const ThreadMark::Scope hostSets(mHostSetThread);
+  StoreParamValue(ParamAt(paramIdx), value);
+  QueueParamValueForEditor(paramIdx);
+  ApplyParamChange(paramIdx, kSourceHost, -1);
+}
+
+// --- host calls ---
+
+std::intptr_t IPlugVST2::CallHost(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
+                                  float opt) {
+  return mHostCallback != nullptr ? mHostCallback(&mRecord, opcode, index, value, ptr, opt) : 0;
+}
+
+void IPlugVST2::MakeHostCall(const HostCallQueue::Call& call) {
+  using Kind = HostCallQueue::Call::Kind;
+  switch (call.kind) {
+    case Kind::kBeginEdit: CallHost(vst2::kHostBeginEdit, call.paramIdx); break;
+    case Kind::kPerformEdit:
+      CallHost(vst2::kHostAutomate, call.paramIdx, 0, nullptr, static_cast<float>(call.normalized));
+      break;
+    case Kind::kEndEdit: CallHost(vst2::kHostEndEdit, call.paramIdx); break;
+    case Kind::kLatencyChanged:
+      // Hosts may read the field on any thread: it is written whole.
+      std::atomic_ref(mRecord.initialDelay).store(Latency(), std::memory_order_relaxed);
+      CallHost(vst2::kHostIoChanged);
+      break;
+    case Kind::kResizeView:
+      if (mEditorWindow) mEditorWindow->Resize(call.width, call.height);
+      CallHost(vst2::kHostSizeWindow, call.width, call.height);
+      break;
+    case Kind::kUpdateDisplay: CallHost(vst2::kHostUpdateDisplay); break;
+  }
+}
+
+void IPlugVST2::InformHostOfParamChange(int paramIdx, double normalized) {
+  if (mRestoreThread.IsThisThread() || !IsParamIndex(paramIdx)) return;
+  if (mHostSetThread.IsThisThread()) {
+    // A follower the host's own value moved: the host and the page hear of the follower only.
+    MakeHostCall({.kind = HostCallQueue::Call::Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
+    QueueParamValueForEditor(paramIdx);
+    return;
+  }
+  mHostCalls.ReportValue(paramIdx, normalized);
+}
+
+void IPlugVST2::InformHostOfLatencyChange(int) {
+  if (mProcessThread.IsThisThread()) {
+    mHostCalls.MarkLatencyChanged();  // the editor thread's timer tells it
+  } else {
+    mHostCalls.Route({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
+  }
+}
+
+void IPlugVST2::InformHostOfProgramLoad() { mHostCalls.Route({.kind = HostCallQueue::Call::Kind::kUpdateDisplay}); }
+
+// The editor thread asks; the host hears it on its UI thread at the next editor idle call.
+void IPlugVST2::RequestHostEditorSize(int width, int height) {
+  mHostCalls.RouteToUiThreadOnly({.kind = HostCallQueue::Call::Kind::kResizeView, .width = width, .height = height});
+}
+
+}  // namespace qt

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "dsp/RelaxedAtomic.h"
+#include "platform/framework/HostCallRouter.h"
+#include "platform/framework/IPlugAPIBase.h"
+#include "platform/framework/IPlugProcessor.h"
+#include "platform/framework/SharedEditorThread.h"
+#include "platform/framework/StateChunk.h"
+#include "platform/framework/ThreadMark.h"
+#include "platform/vst2/Vst2Interface.h"
+
+namespace qt {
+
+class X11ChildWindow;
+
+// The framework's VST 2 wrapper: the plug-in record a host drives the instance through, filled from
+// the configuration at construction, with the dispatcher, both replacing process calls and the
+// parameter calls behind it. The host owns the instance through the record: its close request
+// deletes it. Editor work runs on the library's shared editor thread.
+//
+// Host calls: a value the host sets is not reported back to it, but a link follower it moves is;
+// nothing is reported while a chunk is restored; the latency reaches the host (initial delay, then
+// the I/O-changed call) at once from the host's own calls, and from the editor thread when a
+// process call changed it. While the editor is open, calls our editor thread makes wait for the
+// host's next editor idle call on its UI thread. No lock of ours is held around any host call.
+class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugProcessor {
+ public:
+  // info.hostCallback is the host's callback; null makes a plug-in that calls no host.
+  IPlugVST2(const InstanceInfo& info, const PluginConfig& config);
+  ~IPlugVST2() override;
+
+  // Starts the instance's editor work once it is fully built; the format entry calls it after creation.
+  void StartEditorWork();
+
+  vst2::PluginRecord& Record() { return mRecord; }
+
+ protected:
+  void InformHostOfParamChange(int paramIdx, double normalized) override;
+  void BeginInformHostOfParamChange(int paramIdx) override { mHostCalls.BeginEdit(paramIdx); }
+  void EndInformHostOfParamChange(int paramIdx) override { mHostCalls.EndEdit(paramIdx); }
+  void InformHostOfLatencyChange(int samples) override;
+  // Hosts ask for the tail; there is nothing to tell them.
+  void InformHostOfTailChange(int) override {}
+  void InformHostOfProgramLoad() override;
+  void RequestHostEditorSize(int width, int height) override;
+
+ private:
+  static IPlugVST2& Of(vst2::PluginRecord* record) { return *static_cast<IPlugVST2*>(record->object); }
+  static std::intptr_t DispatchEntry(vst2::PluginRecord* record, std::int32_t opcode, std::int32_t index,
+                                     std::intptr_t value, void* ptr, float opt);
+  static void ProcessEntry(vst2::PluginRecord* record, float** inputs, float** outputs, std::int32_t frames);
+  static void ProcessDoubleEntry(vst2::PluginRecord* record, double** inputs, double** outputs, std::int32_t frames);
+  static void SetParameterEntry(vst2::PluginRecord* record, std::int32_t index, float value);
+  static float GetParameterEntry(vst2::PluginRecord* record, std::int32_t index);
+
+  // The dispatcher's opcodes (IPlugVST2Dispatch.cpp).
+  std::intptr_t Dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt);
+  void Open();
+  void Close();
+  std::intptr_t WriteParamText(std::int32_t opcode, int paramIdx, char* text) const;
+  bool SetParamFromText(int paramIdx, const char* text);
+  std::intptr_t GetChunk(bool program, void** data);
+  bool SetChunk(bool program, const void* data, std::intptr_t size);
+  bool SetSpeakerArrangement(const void* inputs, const void* outputs);
+  std::intptr_t CanDo(const char* text) const;
+
+  // The editor in the host's window (IPlugVST2Editor.cpp).
+  std::intptr_t GetEditorRect(void* ptr);
+  bool OpenEditorWindow(void* parent);
+  void CloseEditorWindow();
+
+  template <typename Sample>
+  void Process(Sample** inputs, Sample** outputs, std::int32_t frames);
+  // A value the host sets: the store rule, the page's copy queued, then the change applied.
+  void SetParamFromHost(int paramIdx, double value);
+
+  std::intptr_t CallHost(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
+                         float opt = 0.0f);
+  void MakeHostCall(const HostCallQueue::Call& call);
+
+  vst2::HostCallback mHostCallback;
+  vst2::PluginRecord mRecord;
+  vst2::EditorRect mEditorRect;
+  HostCallRouter mHostCalls;
+  // Set for the duration of a process call, a chunk restore, and a value the host sets.
+  ThreadMark mProcessThread;
+  ThreadMark mRestoreThread;
+  ThreadMark mHostSetThread;
+  RelaxedAtomic<bool> mHostBypass{false};
+  RelaxedAtomic<int> mChannels;
+  // What GetChunk hands the host stays valid until the next request of the same kind.
+  StateChunk mProgramChunk;
+  StateChunk mBankChunk;
+  // The host's UI thread only.
+  std::unique_ptr<X11ChildWindow> mEditorWindow;
+};
+
+}  // namespace qt
