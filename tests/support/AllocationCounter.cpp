@@ -7,6 +7,7 @@ namespace {
 
 // Per thread: what other threads allocate meanwhile (a timer, the host) is not the call's doing.
 thread_local long tAllocations = 0;
+thread_local bool tFailing = false;
 
 // Out of line, so that the compiler does not pair this free with the operator new it replaces.
 [[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
@@ -15,6 +16,7 @@ thread_local long tAllocations = 0;
 
 void* operator new(std::size_t size) {
   ++tAllocations;
+  if (tFailing) throw std::bad_alloc();
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -24,5 +26,7 @@ void operator delete(void* p, std::size_t) noexcept { Release(p); }
 namespace qt::test {
 
 long AllocationCount() { return tAllocations; }
+
+void FailAllocations(bool fail) { tFailing = fail; }
 
 }  // namespace qt::test

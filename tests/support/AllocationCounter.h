@@ -15,4 +15,13 @@ long AllocationsDuring(F&& f) {
   return AllocationCount() - before;
 }
 
+// Runs f with every allocation of the calling thread failing: operator new throws std::bad_alloc.
+void FailAllocations(bool fail);
+template <typename F>
+void WithAllocationsFailing(F&& f) {
+  FailAllocations(true);
+  f();
+  FailAllocations(false);
+}
+
 }  // namespace qt::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/PlanarAudio.h"
+#include "tests/support/TempDataHome.h"
 #include "tools/host/PluginInstance.h"
 #include "tools/host/Vst3Module.h"
 
@@ -34,16 +36,10 @@ class Vst3BundleTest : public ::testing::Test {
   static std::unique_ptr<PluginInstance> NewPreparedInstance(int channels, double sampleRate = 48000.0);
 
  private:
+  static std::unique_ptr<test::TempDataHome> sDataHome;
   static std::unique_ptr<Vst3Module> sModule;
-  static std::string sDataHome;
 };
 
-// Planar test audio with writable channel pointers.
-struct Planar {
-  Planar(int channels, int frames, double amplitude = 0.0);
-  double** Pointers() { return pointers.data(); }
-  std::vector<std::vector<double>> samples;
-  std::vector<double*> pointers;
-};
+using test::Planar;
 
 }  // namespace qt::host

@@ -37,7 +37,6 @@ TEST_F(Vst3BundleTest, OutputMatchesTheInProcessEffect) {
       }
     }
     Planar direct = in;
-    direct.pointers = {direct.samples[0].data(), direct.samples[1].data()};
     Planar viaVst3(2, kBlock);
     Planar viaEffect(2, kBlock);
 

@@ -1,0 +1,74 @@
+#include "tests/support/AllocationCounter.h"
+#include "tests/vst2/Vst2LibraryFixture.h"
+
+namespace qt::host {
+namespace {
+
+using namespace vst2;
+
+// The library's own operator new binds to this program's counting one, so everything the plug-in
+// does inside process is counted, the wrapper's conversions included.
+TEST_F(Vst2LibraryTest, ProcessAllocatesNothingOnceConfigured) {
+  for (const bool doublePrecision : {true, false}) {
+    auto instance = NewPreparedInstance(2, 44100.0);
+    std::vector<std::vector<double>> in64(2, std::vector<double>(kMaxBlock, 0.7));
+    std::vector<std::vector<double>> out64(2, std::vector<double>(kMaxBlock));
+    std::vector<std::vector<float>> in32(2, std::vector<float>(kMaxBlock, 0.7f));
+    std::vector<std::vector<float>> out32(2, std::vector<float>(kMaxBlock));
+    double* in64Ptrs[] = {in64[0].data(), in64[1].data()};
+    double* out64Ptrs[] = {out64[0].data(), out64[1].data()};
+    float* in32Ptrs[] = {in32[0].data(), in32[1].data()};
+    float* out32Ptrs[] = {out32[0].data(), out32[1].data()};
+    auto process = [&](int frames) {
+      if (doublePrecision) {
+        instance->Process(in64Ptrs, out64Ptrs, frames);
+      } else {
+        instance->Process(in32Ptrs, out32Ptrs, frames);
+      }
+    };
+
+    for (int mode = 0; mode <= 4; ++mode) {
+      SCOPED_TRACE(testing::Message() << (doublePrecision ? "double" : "float") << ", mode " << mode);
+      // The block that picks up a new mode reconfigures, which is the one place buffers are sized.
+      instance->SetParameter(kOversampling, static_cast<float>(mode) / 4.0f);
+      process(kMaxBlock);
+
+      const long allocations = test::AllocationsDuring([&] {
+        for (int frames : {kMaxBlock, 1, 17, 64, kMaxBlock - 1}) process(frames);
+        instance->Dispatch(kOpSetBypass, 0, 1);
+        process(64);
+        instance->Dispatch(kOpSetBypass, 0, 0);
+        process(64);
+        process(0);
+      });
+      EXPECT_EQ(allocations, 0);
+    }
+  }
+}
+
+// The setters a host may call on its audio thread allocate nothing either: a value, and the link
+// follower it moves with its report to the host and its copy queued for the page.
+TEST_F(Vst2LibraryTest, HostValuesAllocateNothing) {
+  auto instance = NewPreparedInstance(2);
+  const auto setValues = [&](float value) {
+    instance->SetParameter(kPositiveCeiling, value);
+    instance->SetParameter(kInput, value);
+    instance->SetParameter(kDelta, value);
+  };
+  setValues(0.2f);
+  instance->ClearHostCalls();  // the recording host keeps its storage for the same reports again
+  EXPECT_EQ(test::AllocationsDuring([&] { setValues(0.3f); }), 0);
+  EXPECT_EQ(instance->HostCalls(kHostAutomate).size(), 2u);  // the two followers were reported
+}
+
+TEST_F(Vst2LibraryTest, AFailedConstructionHandsTheHostNoRecord) {
+  auto first = NewInstance();  // creation's one-time set-up is done
+  vst2::PluginRecord* record = reinterpret_cast<vst2::PluginRecord*>(1);
+  test::WithAllocationsFailing([&] { record = Library().EntryPoint()(nullptr); });
+  EXPECT_EQ(record, nullptr);
+  auto next = NewInstance();  // the creation lock was released
+  EXPECT_NE(next, nullptr);
+}
+
+}  // namespace
+}  // namespace qt::host
