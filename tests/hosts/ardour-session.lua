@@ -1,8 +1,10 @@
--- Drives the installed VST 3 bundle through Ardour's headless session host: insert on a stereo track,
--- automate from the host, let the engine process, check the link follower, the latency report and
--- that a saved session restores every value. Prints "N passed, N failed".
+-- Drives the installed plug-in (QT_PLUGIN_TYPE: VST3 for the bundle, LXVST for the VST 2 library)
+-- through Ardour's headless session host: insert on a stereo track, automate from the host, let the
+-- engine process, check the link follower, the latency report and that a saved session restores
+-- every value. Prints "N passed, N failed".
 io.stdout:setvbuf("no")  -- every line reaches the log, even if the host falls over
 local dir = assert(os.getenv("QT_SESSION_DIR"), "QT_SESSION_DIR not set")
+local pluginType = assert(os.getenv("QT_PLUGIN_TYPE"), "QT_PLUGIN_TYPE not set")
 local passed, failed = 0, 0
 
 local function check(ok, what)
@@ -12,6 +14,14 @@ end
 
 local function near(a, b) return math.abs(a - b) < 1e-3 end
 
+-- Ardour shows VST 3 parameters by their plain values and VST 2 parameters as 0..1.
+local function value(plain, min, max)
+  if pluginType == "VST3" then return plain end
+  return (plain - min) / (max - min)
+end
+local function gain(dB) return value(dB, -15, 15) end
+local function oversampling(mode) return value(mode, 0, 4) end
+
 local function param(proc, i) return (ARDOUR.LuaAPI.get_processor_param(proc, i, true)) end
 
 AudioEngine:set_backend("None (Dummy)", "", "")
@@ -20,7 +30,7 @@ check(session ~= nil and AudioEngine:running(), "session runs on the dummy engin
 
 local track = session:new_audio_track(2, 2, nil, 1, "Clip", ARDOUR.PresentationInfo.max_order,
                                       ARDOUR.TrackMode.Normal, true):front()
-local proc = ARDOUR.LuaAPI.new_plugin(session, "QuorvaTrelix", ARDOUR.PluginType.VST3, "")
+local proc = ARDOUR.LuaAPI.new_plugin(session, "QuorvaTrelix", ARDOUR.PluginType[pluginType], "")
 check(not proc:isnil(), "the host found and created the plug-in")
 if proc:isnil() then
   print(string.format("%d passed, %d failed", passed, failed))
@@ -28,16 +38,20 @@ if proc:isnil() then
 end
 check(track:add_processor_by_index(proc, 0, nil, true) == 0, "inserted on a stereo track")
 local insert = proc:to_insert()
-check(insert:plugin(0):parameter_count() == 13, "twelve parameters and the host bypass")
+if pluginType == "VST3" then
+  check(insert:plugin(0):parameter_count() == 13, "twelve parameters and the host bypass")
+else
+  check(insert:plugin(0):parameter_count() == 12, "twelve parameters")
+end
 
 local latencyBefore = insert:signal_latency()
-ARDOUR.LuaAPI.set_processor_param(proc, 11, 0)  -- "None"
-ARDOUR.LuaAPI.set_processor_param(proc, 6, 6)   -- Input +6 dB: "Link I/O" moves Output
+ARDOUR.LuaAPI.set_processor_param(proc, 11, oversampling(0))  -- "None"
+ARDOUR.LuaAPI.set_processor_param(proc, 6, gain(6))           -- Input +6 dB: "Link I/O" moves Output
 ARDOUR.LuaAPI.usleep(1500000)
 check(latencyBefore == 5, "\"Auto\" at 48 kHz reports the filters' 5 samples of latency")
 check(insert:signal_latency() == 0, "\"None\" reports no latency")
-check(near(param(proc, 7), -6), "the Output follower came back from the audio thread")
-ARDOUR.LuaAPI.set_processor_param(proc, 11, 1)  -- "Good (16x)"
+check(near(param(proc, 7), gain(-6)), "the Output follower came back to the host")
+ARDOUR.LuaAPI.set_processor_param(proc, 11, oversampling(1))  -- "Good (16x)"
 ARDOUR.LuaAPI.usleep(1000000)
 check(insert:signal_latency() == 5, "\"Good (16x)\" reports 5 samples of latency")
 
@@ -52,8 +66,8 @@ for route in session:get_routes():iter() do
 end
 check(restored ~= nil, "the reloaded session holds the plug-in")
 if restored then
-  check(near(param(restored, 6), 6) and near(param(restored, 7), -6), "gains restored from the saved state")
-  check(param(restored, 11) == 1, "oversampling mode restored")
+  check(near(param(restored, 6), gain(6)) and near(param(restored, 7), gain(-6)), "gains restored from the saved state")
+  check(near(param(restored, 11), oversampling(1)), "oversampling mode restored")
 end
 close_session()
 
