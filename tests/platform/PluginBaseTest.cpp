@@ -192,6 +192,89 @@ TEST_F(PluginBaseTest, RestorePresetByNameReadsTheFirstSlotOfThatName) {
   EXPECT_EQ(ParamValue(mPlugin.ParamAt(0)), -3.0);
 }
 
+TEST_F(PluginBaseTest, PresetSlotsAreRestoredByIndexAndTakeTheCurrentStateAndAName) {
+  mPlugin.FillFactoryPresets("Loud", 2);
+  StoreParamValue(mPlugin.ParamAt(0), 9.0);
+  EXPECT_FALSE(mPlugin.RestorePreset(2));
+  EXPECT_FALSE(mPlugin.RestorePreset(-1));
+  EXPECT_EQ(mPlugin.stateReads, 0);
+
+  mPlugin.StoreStateInCurrentPreset();  // slot 0 now holds 9
+  mPlugin.RenameCurrentPreset("Louder than the rest", 6);
+  EXPECT_EQ(mPlugin.PresetAt(0).name, "Louder");
+  EXPECT_TRUE(mPlugin.RestorePreset(1));
+  EXPECT_EQ(mPlugin.Values(), (std::vector<double>{0.0, 1.0, 1.0}));
+  EXPECT_TRUE(mPlugin.RestorePreset(0));
+  EXPECT_EQ(mPlugin.Values(), (std::vector<double>{9.0, 1.0, 1.0}));
+  EXPECT_EQ(mPlugin.CurrentPresetIdx(), 0);
+}
+
+// Each slot: its name (int32 byte count, bytes), an int32 filled flag, and a filled slot's state.
+TEST_F(PluginBaseTest, BankChunkHoldsEverySlotAndRestoresThem) {
+  StoreParamValue(mPlugin.ParamAt(0), -4.5);
+  mPlugin.FillFactoryPresets("Soft", 1);
+  StateChunk bank;
+  bank.AppendInt32(77);  // bytes before the start position
+  mPlugin.WriteBankChunk(bank);
+  ASSERT_EQ(bank.Size(), 4 + (4 + 4 + 4 + 24) + (4 + 5 + 4));
+  std::int32_t field = 0;
+  ASSERT_TRUE(bank.ReadInt32(4, field));
+  EXPECT_EQ(field, 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bank.Data()) + 8, 4), "Soft");
+  ASSERT_TRUE(bank.ReadInt32(12, field));
+  EXPECT_EQ(field, 1);
+  ASSERT_TRUE(bank.ReadInt32(40, field));
+  EXPECT_EQ(field, 5);  // "empty", unfilled
+  ASSERT_TRUE(bank.ReadInt32(49, field));
+  EXPECT_EQ(field, 0);
+
+  EditorLoop loop;
+  LoggingPlugin other{InstanceInfo{&loop}};
+  EXPECT_EQ(other.ReadBankChunk(bank, 4), bank.Size());
+  EXPECT_EQ(other.PresetAt(0).name, "Soft");
+  EXPECT_TRUE(other.PresetAt(0).filled);
+  EXPECT_EQ(other.PresetAt(1).name, "empty");
+  EXPECT_FALSE(other.PresetAt(1).filled);
+  EXPECT_EQ(other.Values(), (std::vector<double>{-4.5, 1.0, 1.0}));  // the current slot, restored
+}
+
+TEST_F(PluginBaseTest, BankReaderRefusesWhatNoBankOfOursHolds) {
+  mPlugin.FillFactoryPresets(nullptr, 2);
+  StateChunk bank;
+  mPlugin.WriteBankChunk(bank);
+  // Cut anywhere, it ends early; it never reads past its end.
+  for (int size = 0; size < bank.Size(); ++size) {
+    StateChunk cut = bank;
+    cut.Resize(size);
+    EXPECT_EQ(mPlugin.ReadBankChunk(cut, 0), -1) << size;
+  }
+  struct Case {
+    std::int32_t nameBytes;
+    std::int32_t filled;
+  };
+  for (const Case c : {Case{-1, 0}, Case{1 << 30, 0}, Case{0, 7}, Case{0, -1}}) {
+    StateChunk odd;
+    odd.AppendInt32(c.nameBytes);
+    odd.AppendInt32(c.filled);
+    odd.Resize(64);
+    EXPECT_EQ(mPlugin.ReadBankChunk(odd, 0), -1) << c.nameBytes << " " << c.filled;
+  }
+  EXPECT_EQ(mPlugin.ReadBankChunk(bank, -3), -1);
+  EXPECT_EQ(mPlugin.ReadBankChunk(bank, 0), bank.Size());
+}
+
+TEST_F(PluginBaseTest, ValuesQueuedForThePageGoOutOnceAtTheNextTick) {
+  RecordingWebView& page = test::OpenRecordedEditor(mPlugin);
+  mPlugin.QueueParamValueForEditor(0);
+  mPlugin.QueueParamValueForEditor(0);
+  mPlugin.QueueParamValueForEditor(3);  // no such parameter
+  StoreParamValue(mPlugin.ParamAt(0), 7.5);  // the value the parameter holds at the tick is sent
+  EXPECT_TRUE(test::Scripts(page).empty());
+  mLoop.AdvanceBy(IPlugAPIBase::kIdlePeriod);
+  mLoop.AdvanceBy(IPlugAPIBase::kIdlePeriod);
+  EXPECT_EQ(test::Scripts(page), (std::vector<std::string>{"SPVFD(0, 0.750000)"}));
+}
+
 TEST_F(PluginBaseTest, DefaultParamValuesGivesNoNotice) {
   StoreParamValue(mPlugin.ParamAt(0), 4.0);
   StoreParamValue(mPlugin.ParamAt(1), 0.0);
