@@ -11,19 +11,15 @@ using namespace vst2;
 TEST_F(Vst2LibraryTest, ProcessAllocatesNothingOnceConfigured) {
   for (const bool doublePrecision : {true, false}) {
     auto instance = NewPreparedInstance(2, 44100.0);
-    std::vector<std::vector<double>> in64(2, std::vector<double>(kMaxBlock, 0.7));
-    std::vector<std::vector<double>> out64(2, std::vector<double>(kMaxBlock));
-    std::vector<std::vector<float>> in32(2, std::vector<float>(kMaxBlock, 0.7f));
-    std::vector<std::vector<float>> out32(2, std::vector<float>(kMaxBlock));
-    double* in64Ptrs[] = {in64[0].data(), in64[1].data()};
-    double* out64Ptrs[] = {out64[0].data(), out64[1].data()};
-    float* in32Ptrs[] = {in32[0].data(), in32[1].data()};
-    float* out32Ptrs[] = {out32[0].data(), out32[1].data()};
+    Planar in64(2, kMaxBlock, 0.7);
+    Planar out64(2, kMaxBlock);
+    test::PlanarAudio<float> in32(2, kMaxBlock, 0.7);
+    test::PlanarAudio<float> out32(2, kMaxBlock);
     auto process = [&](int frames) {
       if (doublePrecision) {
-        instance->Process(in64Ptrs, out64Ptrs, frames);
+        instance->Process(in64.Pointers(), out64.Pointers(), frames);
       } else {
-        instance->Process(in32Ptrs, out32Ptrs, frames);
+        instance->Process(in32.Pointers(), out32.Pointers(), frames);
       }
     };
 

@@ -1,7 +1,8 @@
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <thread>
+
+#include "tests/support/TwoThreadChurn.h"
 
 #include "tests/vst2/Vst2LibraryFixture.h"
 
@@ -46,17 +47,11 @@ TEST_F(Vst2LibraryTest, ProcessParameterAndChunkCallsRaceWithoutDataRace) {
 // Instances share one editor thread: they come and go on two host threads while its ticks run
 // into them, and each close may meet a tick of its own instance.
 TEST_F(Vst2LibraryTest, InstancesComeAndGoWhileTheSharedEditorThreadTicks) {
-  const auto churn = [](int rounds) {
-    for (int i = 0; i < rounds; ++i) {
-      auto instance = NewPreparedInstance(2);
-      Planar block(2, 64, 0.5);
-      instance->Process(block.Pointers(), block.Pointers(), 64);
-      std::this_thread::sleep_for(std::chrono::milliseconds(i % 3 * 20));  // across ticks
-    }
-  };
-  std::thread other([&] { churn(12); });
-  churn(12);
-  other.join();
+  test::ChurnOnTwoThreads(12, [](int) {
+    auto instance = NewPreparedInstance(2);
+    Planar block(2, 64, 0.5);
+    instance->Process(block.Pointers(), block.Pointers(), 64);
+  });
 }
 
 }  // namespace

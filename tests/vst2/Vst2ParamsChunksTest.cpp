@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/CommaLocale.h"
+#include "tests/support/BothDecimalLocales.h"
 #include "tests/vst2/Vst2LibraryFixture.h"
 
 namespace qt::host {
@@ -25,14 +25,7 @@ void MoveEveryParameter(Vst2Instance& instance) {
 }
 
 // Texts both ways, once in the "C" locale and once in a locale with a decimal comma.
-class Vst2TextTest : public Vst2LibraryTest, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    std::string why;
-    if (GetParam() && !test::UseCommaDecimalLocale(&why)) GTEST_SKIP() << why;
-  }
-  void TearDown() override { test::UseClassicLocale(); }
-};
+using Vst2TextTest = test::BothDecimalLocales<Vst2LibraryTest>;
 
 TEST_P(Vst2TextTest, ParameterTextsRoundTrip) {
   auto instance = NewOpenInstance();
@@ -65,8 +58,7 @@ TEST_P(Vst2TextTest, ParameterTextsRoundTrip) {
   EXPECT_EQ(instance->Dispatch(kOpGetParamName, kParamCount, 0, nullptr), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, Vst2TextTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "DecimalComma" : "C"; });
+INSTANTIATE_TEST_SUITE_P(Locales, Vst2TextTest, ::testing::Bool(), test::LocaleName);
 
 // The value the host sets follows the store rule, and only what it moved on its own (a link
 // follower) is reported back to it: as a plain value, with no edit around it.

@@ -94,14 +94,13 @@ TEST_F(Vst2LibraryTest, BothPrecisionsMatchTheInProcessEffect) {
         library->Process(in.Pointers(), viaLibrary.Pointers(), kBlock);
         ASSERT_EQ(viaLibrary.samples, viaEffect.samples) << "block " << block;
       } else {
-        std::vector<std::vector<float>> in32(2), out32(2, std::vector<float>(kBlock));
-        for (int c = 0; c < 2; ++c) in32[c].assign(in.samples[c].begin(), in.samples[c].end());
-        float* inPtrs[] = {in32[0].data(), in32[1].data()};
-        float* outPtrs[] = {out32[0].data(), out32[1].data()};
-        library->Process(inPtrs, outPtrs, kBlock);
+        test::PlanarAudio<float> in32(2, kBlock);
+        test::PlanarAudio<float> out32(2, kBlock);
+        for (int c = 0; c < 2; ++c) in32.samples[c].assign(in.samples[c].begin(), in.samples[c].end());
+        library->Process(in32.Pointers(), out32.Pointers(), kBlock);
         for (int c = 0; c < 2; ++c) {
           for (int i = 0; i < kBlock; ++i) {
-            ASSERT_EQ(out32[c][i], static_cast<float>(viaEffect.samples[c][i])) << "block " << block;
+            ASSERT_EQ(out32.samples[c][i], static_cast<float>(viaEffect.samples[c][i])) << "block " << block;
           }
         }
       }

@@ -3,8 +3,9 @@
 
 #include <atomic>
 #include <cmath>
-#include <chrono>
 #include <thread>
+
+#include "tests/support/TwoThreadChurn.h"
 
 namespace qt::host {
 namespace {
@@ -52,17 +53,11 @@ TEST_F(Vst3BundleTest, ProcessControllerAndStateCallsRaceWithoutDataRace) {
 // Instances share one editor thread: they come and go on two host threads while its ticks run
 // into them. The last release of each may land while one of its ticks holds it.
 TEST_F(Vst3BundleTest, InstancesComeAndGoWhileTheSharedEditorThreadTicks) {
-  const auto churn = [](int rounds) {
-    for (int i = 0; i < rounds; ++i) {
-      auto instance = NewPreparedInstance(2);
-      Planar block(2, 64, 0.5);
-      ASSERT_EQ(instance->Process(block.Pointers(), block.Pointers(), 64, nullptr, nullptr), kResultOk);
-      std::this_thread::sleep_for(std::chrono::milliseconds(i % 3 * 20));  // across ticks
-    }
-  };
-  std::thread other([&] { churn(12); });
-  churn(12);
-  other.join();
+  test::ChurnOnTwoThreads(12, [](int) {
+    auto instance = NewPreparedInstance(2);
+    Planar block(2, 64, 0.5);
+    ASSERT_EQ(instance->Process(block.Pointers(), block.Pointers(), 64, nullptr, nullptr), kResultOk);
+  });
 }
 
 }  // namespace

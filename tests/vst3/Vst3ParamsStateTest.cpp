@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "tests/support/CommaLocale.h"
+#include "tests/support/BothDecimalLocales.h"
 #include "tools/host/MemoryStream.h"
 
 namespace qt::host {
@@ -49,14 +49,7 @@ TEST_F(Vst3BundleTest, ParametersDescribeThemselvesToTheHost) {
 }
 
 // Texts both ways, once in the "C" locale and once in a locale with a decimal comma.
-class Vst3ValueTextTest : public Vst3BundleTest, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    std::string why;
-    if (GetParam() && !test::UseCommaDecimalLocale(&why)) GTEST_SKIP() << why;
-  }
-  void TearDown() override { test::UseClassicLocale(); }
-};
+using Vst3ValueTextTest = test::BothDecimalLocales<Vst3BundleTest>;
 
 TEST_P(Vst3ValueTextTest, ValueTextsRoundTrip) {
   auto instance = NewInstance();
@@ -83,8 +76,7 @@ TEST_P(Vst3ValueTextTest, ValueTextsRoundTrip) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, Vst3ValueTextTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "DecimalComma" : "C"; });
+INSTANTIATE_TEST_SUITE_P(Locales, Vst3ValueTextTest, ::testing::Bool(), test::LocaleName);
 
 // A stepped parameter's text, its plain value and the setting the processing stores all follow
 // one rule, whatever normalised value the host sends: rounding to the nearest step.
