@@ -1,9 +1,7 @@
-#include <atomic>
 #include <cmath>
-#include <thread>
 
+#include "tests/support/HostThreadRace.h"
 #include "tests/support/TwoThreadChurn.h"
-
 #include "tests/vst2/Vst2LibraryFixture.h"
 
 namespace qt::host {
@@ -14,34 +12,24 @@ namespace {
 // editor thread ticks. Run under ThreadSanitizer.
 TEST_F(Vst2LibraryTest, ProcessParameterAndChunkCallsRaceWithoutDataRace) {
   auto instance = NewPreparedInstance(2);
-  std::atomic<bool> done{false};
-  std::atomic<int> uiTurns{0};
-
-  std::thread ui([&] {
-    int i = 0;
-    while (!done.load()) {
-      instance->SetParameter(i % 12, static_cast<float>(i % 7) / 6.0f);
-      instance->GetParameter((i + 3) % 12);
-      instance->ParamText(vst2::kOpGetParamDisplay, i % 12);
-      if (i % 10 == 0) instance->SetChunk(true, instance->GetChunk(true));
-      if (i % 25 == 0) instance->SetChunk(false, instance->GetChunk(false));
-      if (i % 15 == 0) instance->SetParamFromText(6, "3.5");
-      uiTurns.store(++i);
-    }
-  });
-
   Planar in(2, 64, 1.2);
   Planar out(2, 64);
-  // Both sides get their share, however the scheduler favours one.
-  for (int block = 0; block < 300 || uiTurns.load() < 200; ++block) {
-    if (block % 4 == 0) instance->SetParameter(block % 11, static_cast<float>(block % 5) / 4.0f);
-    instance->Process(in.Pointers(), out.Pointers(), 64);
-    for (const auto& channel : out.samples) {
-      for (double s : channel) ASSERT_TRUE(std::isfinite(s));
-    }
-  }
-  done.store(true);
-  ui.join();
+  test::RaceUiAndAudioThreads(
+      [&](int i) {
+        instance->SetParameter(i % 12, static_cast<float>(i % 7) / 6.0f);
+        instance->GetParameter((i + 3) % 12);
+        instance->ParamText(vst2::kOpGetParamDisplay, i % 12);
+        if (i % 10 == 0) instance->SetChunk(true, instance->GetChunk(true));
+        if (i % 25 == 0) instance->SetChunk(false, instance->GetChunk(false));
+        if (i % 15 == 0) instance->SetParamFromText(6, "3.5");
+      },
+      [&](int block) {
+        if (block % 4 == 0) instance->SetParameter(block % 11, static_cast<float>(block % 5) / 4.0f);
+        instance->Process(in.Pointers(), out.Pointers(), 64);
+        for (const auto& channel : out.samples) {
+          for (double s : channel) ASSERT_TRUE(std::isfinite(s));
+        }
+      });
 }
 
 // Instances share one editor thread: they come and go on two host threads while its ticks run

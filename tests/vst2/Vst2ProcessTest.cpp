@@ -37,6 +37,22 @@ TEST_F(Vst2LibraryTest, OpeningAppliesTheDefaultsAndAsksWhoTheHostIs) {
   }
 }
 
+// The host's product name decides its host code: the one host that stops processing effects
+// without a tail is given an endless one by the reset.
+TEST_F(Vst2LibraryTest, TheHostsProductNameIsLookedUpOnOpening) {
+  struct Case {
+    const char* product;
+    std::intptr_t tail;
+  };
+  for (const Case c : {Case{"Logic Pro X", 0xFFFFFF}, Case{"qtrelix-host", 0}}) {
+    auto instance = NewInstance();
+    instance->SetProductName(c.product);
+    instance->Open();
+    ASSERT_TRUE(instance->Prepare(48000.0, kMaxBlock, 2));
+    EXPECT_EQ(instance->Dispatch(kOpGetTailSize), c.tail) << c.product;
+  }
+}
+
 TEST_F(Vst2LibraryTest, OpeningReportsEachLinkFollowerAsAnEditOfItsOwn) {
   auto instance = NewInstance();
   instance->ClearHostCalls();

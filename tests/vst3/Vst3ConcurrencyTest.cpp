@@ -1,10 +1,9 @@
 #include "tests/vst3/Vst3BundleFixture.h"
 #include "tools/host/MemoryStream.h"
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
+#include "tests/support/HostThreadRace.h"
 #include "tests/support/TwoThreadChurn.h"
 
 namespace qt::host {
@@ -17,37 +16,27 @@ using namespace Steinberg;
 // thread ticks. Run under ThreadSanitizer.
 TEST_F(Vst3BundleTest, ProcessControllerAndStateCallsRaceWithoutDataRace) {
   auto instance = NewPreparedInstance(2);
-  std::atomic<bool> done{false};
-  std::atomic<int> uiTurns{0};
-
-  std::thread ui([&] {
-    int i = 0;
-    while (!done.load()) {
-      const auto id = static_cast<Vst::ParamID>(i % 12);
-      instance->Controller()->setParamNormalized(id, (i % 7) / 6.0);
-      instance->Controller()->getParamNormalized(id);
-      if (i % 10 == 0) {
-        MemoryStream state(instance->SaveState());
-        instance->Component()->setState(&state);
-      }
-      uiTurns.store(++i);
-    }
-  });
-
   Planar in(2, 64, 1.2);
   Planar out(2, 64);
-  // Both sides get their share, however the scheduler favours one.
-  for (int block = 0; block < 300 || uiTurns.load() < 200; ++block) {
-    ParameterChanges changes;
-    changes.Add(static_cast<Vst::ParamID>(block % 11), 0, (block % 5) / 4.0);
-    ParameterChanges reported;
-    ASSERT_EQ(instance->Process(in.Pointers(), out.Pointers(), 64, &changes, &reported), kResultOk);
-    for (const auto& channel : out.samples) {
-      for (double s : channel) ASSERT_TRUE(std::isfinite(s));
-    }
-  }
-  done.store(true);
-  ui.join();
+  test::RaceUiAndAudioThreads(
+      [&](int i) {
+        const auto id = static_cast<Vst::ParamID>(i % 12);
+        instance->Controller()->setParamNormalized(id, (i % 7) / 6.0);
+        instance->Controller()->getParamNormalized(id);
+        if (i % 10 == 0) {
+          MemoryStream state(instance->SaveState());
+          instance->Component()->setState(&state);
+        }
+      },
+      [&](int block) {
+        ParameterChanges changes;
+        changes.Add(static_cast<Vst::ParamID>(block % 11), 0, (block % 5) / 4.0);
+        ParameterChanges reported;
+        ASSERT_EQ(instance->Process(in.Pointers(), out.Pointers(), 64, &changes, &reported), kResultOk);
+        for (const auto& channel : out.samples) {
+          for (double s : channel) ASSERT_TRUE(std::isfinite(s));
+        }
+      });
 }
 
 // Instances share one editor thread: they come and go on two host threads while its ticks run

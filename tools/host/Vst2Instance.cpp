@@ -115,6 +115,11 @@ void Vst2Instance::ClearHostCalls() {
   mHostCalls.clear();
 }
 
+void Vst2Instance::SetProductName(std::string name) {
+  std::lock_guard lock(mMutex);
+  mProductName = std::move(name);
+}
+
 void Vst2Instance::SetHostCallHook(std::function<void(const HostCall&)> hook) {
   std::lock_guard lock(mMutex);
   mHook = std::move(hook);
@@ -130,16 +135,18 @@ std::intptr_t Vst2Instance::HostCallback(vst2::PluginRecord* record, std::int32_
 // Records the call, runs the hook without holding the lock, and answers what a host answers.
 std::intptr_t Vst2Instance::Answer(const HostCall& call, void* ptr) {
   std::function<void(const HostCall&)> hook;
+  std::string productName;
   {
     std::lock_guard lock(mMutex);
     mHostCalls.push_back(call);
     hook = mHook;
+    if (call.opcode == vst2::kHostGetProductString) productName = mProductName;
   }
   if (hook) hook(call);
   switch (call.opcode) {
     case kHostOpcodeVersion: return vst2::kInterfaceVersion;
     case vst2::kHostGetProductString:
-      if (ptr != nullptr) std::strncpy(static_cast<char*>(ptr), kProductName, vst2::kVendorTextSize - 1);
+      if (ptr != nullptr) std::strncpy(static_cast<char*>(ptr), productName.c_str(), vst2::kVendorTextSize - 1);
       return ptr != nullptr ? 1 : 0;
     case vst2::kHostIoChanged:
     case vst2::kHostSizeWindow:

@@ -25,8 +25,6 @@ class Vst2Instance {
     float opt;
     std::thread::id thread;
   };
-  // The product name the host callback gives the plug-in.
-  static constexpr const char* kProductName = "qtrelix-host";
 
   // Calls the library's entry point of that name with this host's callback; null with *error set
   // when the library hands back no record. The instance is not opened yet.
@@ -42,6 +40,8 @@ class Vst2Instance {
                          float opt = 0.0f);
 
   void Open() { Dispatch(vst2::kOpOpen); }
+  // The product name the host callback gives the plug-in when it asks; "qtrelix-host" unless set.
+  void SetProductName(std::string name);
   // Speaker arrangement for the channel count (1 or 2), sample rate, block size, then switched on.
   bool Prepare(double sampleRate, int maxBlockSize, int channels);
   // Switched off; a later Prepare switches it on again.
@@ -80,6 +80,7 @@ class Vst2Instance {
   mutable std::mutex mMutex;
   std::vector<HostCall> mHostCalls;
   std::function<void(const HostCall&)> mHook;
+  std::string mProductName = "qtrelix-host";
 };
 
 }  // namespace qt::host
