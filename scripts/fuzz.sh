@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset "fuzz": clang, ASan + UBSan) and fuzzes each reader of outside
 # data for a bounded time (FUZZ_SECONDS each, default 30) from small seed corpora made here: the
-# state reader, the page's messages, the user preset files and the web-view protocol's lines. Fails
-# on any crash.
+# state reader, the page's messages, the user preset files, the web-view protocol's lines and the
+# VST 2 bank chunks. Fails on any crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -59,7 +59,12 @@ seed_webview_protocol() {  # a chunk-size byte, then protocol lines of both dire
     '{"op":"webMessage","json":"{\"msg\":\"SPVFUI\",\"paramIdx\":3,\"value\":0.25}"}' >"$1/events"
 }
 
-for target in state_reader page_message program_file webview_protocol; do
+seed_bank_chunk() {  # a bank as the VST 2 library writes it, and one slot unfilled
+  printf "tffp$(le32 65536)$(le32 5)Empty$(le32 1)$(le32 ${#state})%s" "$state" >"$1/one-program"
+  printf "tffp$(le32 65536)$(le32 5)empty$(le32 0)" >"$1/unfilled"
+}
+
+for target in state_reader page_message program_file webview_protocol bank_chunk; do
   echo "--- $target"
   dir="$build/fuzz-$target"
   rm -rf "$dir/seeds"
