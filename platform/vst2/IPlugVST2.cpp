@@ -115,9 +115,6 @@ void IPlugVST2::Process(Sample** inputs, Sample** outputs, std::int32_t frames) 
   ProcessHostBuffers(inputs, nInputs, outputs, nOutputs, frames, mHostBypass.Load());
 }
 
-template void IPlugVST2::Process<float>(float**, float**, std::int32_t);
-template void IPlugVST2::Process<double>(double**, double**, std::int32_t);
-
 void IPlugVST2::SetParamFromHost(int paramIdx, double value) {
   const ThreadMark::Scope hostSets(mHostSetThread);
   StoreParamValue(ParamAt(paramIdx), value);

@@ -124,6 +124,41 @@ TEST_F(Vst2LibraryTest, BothPrecisionsMatchTheInProcessEffect) {
   }
 }
 
+// What the host compensates must be what the signal does: the initial delay the host reads is the
+// delay of the impulse response's first moment, in whole samples.
+TEST_F(Vst2LibraryTest, TheInitialDelayIsTheImpulseResponsesDelay) {
+  for (const float mode : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+    SCOPED_TRACE(mode);
+    std::unique_ptr<Vst2Instance> instances[2];
+    for (auto& instance : instances) {
+      instance = NewOpenInstance();
+      instance->SetParameter(kOversampling, mode);
+      ASSERT_TRUE(instance->Prepare(48000.0, kMaxBlock, 1));
+    }
+    const auto render = [](Vst2Instance& instance, double first) {
+      std::vector<double> output;
+      for (int block = 0; block < 4; ++block) {
+        Planar in(2, kMaxBlock);
+        in.samples[0][0] = block == 0 ? first : 0.0;
+        Planar out(2, kMaxBlock);
+        instance.Process(in.Pointers(), out.Pointers(), kMaxBlock);
+        output.insert(output.end(), out.samples[0].begin(), out.samples[0].end());
+      }
+      return output;
+    };
+    const std::vector<double> base = render(*instances[0], 0.0);  // the clipper's tiny offset
+    const std::vector<double> response = render(*instances[1], 1e-3);
+    double sum = 0.0;
+    double moment = 0.0;
+    for (std::size_t n = 0; n < response.size(); ++n) {
+      sum += response[n] - base[n];
+      moment += static_cast<double>(n) * (response[n] - base[n]);
+    }
+    ASSERT_NEAR(sum, 1e-3, 1e-7);
+    EXPECT_EQ(instances[1]->Record().initialDelay, std::lround(moment / sum));
+  }
+}
+
 TEST_F(Vst2LibraryTest, MonoAndStereoProcessWithoutTouchingTheHostsInput) {
   for (const int channels : {1, 2}) {
     SCOPED_TRACE(channels);
