@@ -25,11 +25,9 @@ TEST_F(Vst2LibraryTest, ProcessAllocatesNothingOnceConfigured) {
 
     for (int mode = 0; mode <= 4; ++mode) {
       SCOPED_TRACE(testing::Message() << (doublePrecision ? "double" : "float") << ", mode " << mode);
-      // The block that picks up a new mode reconfigures, which is the one place buffers are sized.
       instance->SetParameter(kOversampling, static_cast<float>(mode) / 4.0f);
-      process(kMaxBlock);
-
       const long allocations = test::AllocationsDuring([&] {
+        // The block that picks up the new mode reconfigures in memory the reset prepared.
         for (int frames : {kMaxBlock, 1, 17, 64, kMaxBlock - 1}) process(frames);
         instance->Dispatch(kOpSetBypass, 0, 1);
         process(64);
