@@ -118,7 +118,7 @@ TEST_F(Vst2LibraryTest, EditorGivesItsRectangleAndAnOpenThatCannotSucceedFailsCl
   EXPECT_EQ(rect->right, 1080);
   EXPECT_EQ(rect->bottom, 720);
 
-  // No editor process beside the built library, nor a window of that id: nothing opens.
+  // No window of that id, or none at all: nothing opens.
   EXPECT_EQ(instance->Dispatch(kOpEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t{0x7fffff})), 0);
   EXPECT_EQ(instance->Dispatch(kOpEditOpen, 0, 0, nullptr), 0);
   EXPECT_EQ(instance->Dispatch(kOpEditIdle), 1);
