@@ -1,13 +1,15 @@
 # The effect class is compiled once per plug-in base: effect/ and editor/ are its two halves, built
 # together into one library on the base that QT_FORMAT_<FORMAT> selects in effect/FormatWrapper.h.
-#   qt_add_effect_library(target FORMAT IN_PROCESS|VST3|VST2 BASE <base library>)
+# VERSION is the version the library carries, as its decimal number (effect/VersionProfile.h):
+# 10001 for 1.0.1, 10000 for 1.0.0. Libraries of both versions live side by side in one build tree.
+#   qt_add_effect_library(target FORMAT IN_PROCESS|VST3|VST2|AAX BASE <base library> VERSION 10001|10000)
 find_package(nlohmann_json 3.11.2 REQUIRED)
 
-# The version this library carries: 10001 for 1.0.1 (effect/VersionProfile.h).
-set(QT_VERSION_PROFILE 10001 CACHE STRING "Version profile of the effect (decimal version)")
-
 function(qt_add_effect_library target)
-  cmake_parse_arguments(arg "" "FORMAT;BASE" "" ${ARGN})
+  cmake_parse_arguments(arg "" "FORMAT;BASE;VERSION" "" ${ARGN})
+  if(NOT arg_VERSION MATCHES "^1000[01]$")
+    message(FATAL_ERROR "qt_add_effect_library(${target}): VERSION must be 10001 or 10000")
+  endif()
   set(effect_dir ${PROJECT_SOURCE_DIR}/effect)
   set(editor_dir ${PROJECT_SOURCE_DIR}/editor)
   add_library(${target} STATIC
@@ -31,7 +33,7 @@ function(qt_add_effect_library target)
     ${editor_dir}/UserPresets.cpp
   )
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${target} PUBLIC QT_VERSION_PROFILE=${QT_VERSION_PROFILE} QT_FORMAT_${arg_FORMAT}=1)
+  target_compile_definitions(${target} PUBLIC QT_VERSION_PROFILE=${arg_VERSION} QT_FORMAT_${arg_FORMAT}=1)
   target_link_libraries(${target}
     PUBLIC ${arg_BASE} qt_framework qt_dsp qt_os
     PRIVATE qt_editor_page nlohmann_json::nlohmann_json)

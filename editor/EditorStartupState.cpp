@@ -30,7 +30,7 @@ void QuorvaTrelix::SendEditorStartupState() {
       {"name", Config().effectName},
       {"version", kVersionProfile.versionText},
       {"copyright", kCopyright},
-      {"buildDate", __DATE__},
+      {"buildDate", kVersionProfile.buildDate},
       {"width", Config().editorWidth},
       {"height", Config().editorHeight},
       {"trackname", HostTrackName()},

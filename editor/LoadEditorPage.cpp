@@ -4,6 +4,7 @@
 
 #include "editor/EditorPageData.h"
 #include "effect/QuorvaTrelix.h"
+#include "effect/VersionProfile.h"
 #include "platform/framework/Base64.h"
 
 namespace qt {
@@ -11,8 +12,9 @@ namespace qt {
 // Decoded at every opening into a buffer one byte larger than the page, so a zero ends it, and
 // freed once the web view has its own copy.
 void QuorvaTrelix::LoadEditorPage() {
-  std::vector<char> page(kEditorPageDecodeBufferSize, '\0');
-  Base64Decode(std::string_view(kEditorPageBase64, kEditorPageBase64Length), reinterpret_cast<std::uint8_t*>(page.data()),
+  const EditorPageData& data = *kVersionProfile.page;
+  std::vector<char> page(data.decodeBufferSize, '\0');
+  Base64Decode(std::string_view(data.base64, data.base64Length), reinterpret_cast<std::uint8_t*>(page.data()),
                page.size());
   LoadPageFromString(page.data());
 }

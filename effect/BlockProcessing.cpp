@@ -4,6 +4,7 @@
 
 #include "effect/PeakHold.h"
 #include "effect/QuorvaTrelix.h"
+#include "effect/VersionProfile.h"
 
 namespace qt {
 
@@ -27,7 +28,7 @@ void ScaleAndRaisePeaks(double* const* channels, int nChannels, int nFrames, dou
 
 void QuorvaTrelix::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   const int nChannels = std::min(CountConnectedInputs(), kMaxChannels);
-  if (nFrames <= 0 || nChannels <= 0) return;
+  if (nChannels <= 0 || (nFrames <= 0 && kVersionProfile.emptyBlocksEndEarly)) return;
   mNumChannels.Store(nChannels);
 
   // Taking the request before reconfiguring keeps one that arrives meanwhile for the next block.
@@ -36,6 +37,12 @@ void QuorvaTrelix::ProcessBlock(double** inputs, double** outputs, int nFrames) 
   // Bypassed, the filters keep running on the input (without the clipper), so that leaving bypass
   // continues from the current signal; the output is the input delayed by the reported latency.
   mBypassThisBlock = mBypass.Load();
+  if (nFrames <= 0) {
+    // An empty block passes the oversamplers without a sample; all that remains of it is each
+    // clipper's pass over no samples, which puts its minimum gain back to 1.
+    if (!mBypassThisBlock) ProcessFullRate(inputs, outputs, 0);
+    return;
+  }
   if (mBypassThisBlock) {
     const double gain = mInputGain.Load();
     for (int c = 0; c < nChannels; ++c) {

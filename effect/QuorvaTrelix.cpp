@@ -2,6 +2,7 @@
 
 #include "effect/EffectConfig.h"
 #include "effect/ParamTable.h"
+#include "effect/VersionProfile.h"
 
 namespace qt {
 
@@ -19,6 +20,8 @@ constexpr int kStartBlockSize = 512;
 QuorvaTrelix::QuorvaTrelix(const InstanceInfo& info) : FormatWrapper(info, MakePluginConfig()) {
   DefineParams(*this);
   SetEditorInitFunction([this] { LoadEditorPage(); });
+  PassEmptyBlocks(!kVersionProfile.emptyBlocksEndEarly);
+  SetAnnouncesAllParamsOnInit(kVersionProfile.wrapperAnnouncesAllParams);
   mDryBuffers.resize(kMaxChannels);
   for (int c = 0; c < kMaxChannels; ++c) {
     mClippers[c].SetRatio(kClipperRatio);

@@ -1,6 +1,6 @@
 // icontrols: the control library of the editor page. Parameter controls hold their parameter's
 // value normalised to 0..1, show it in the parameter's own units and send every change of their
-// own to the plug-in; meters show levels in dB with their own rise, fall and peak hold.
+// own to the plug-in. The pointer input of a drag is drag-input.js; the meters are segment-meter.js.
 'use strict';
 
 const kDisplayLinear = 0;
@@ -132,21 +132,13 @@ class iDraggable extends iControl {
 
     el.addEventListener('mouseenter', () => { if (!this._captured) el.style.cursor = 'ns-resize'; });
     el.addEventListener('mouseleave', () => { el.style.cursor = 'initial'; });
-    el.addEventListener('mousedown', (e) => {
-      if (e.buttons === 1) this._startDrag(e.clientY);
-    });
+    listenForDragPointer(this, el);
     el.addEventListener('touchstart', (e) => {
       if (e.changedTouches.length > 0) this._startDrag(e.changedTouches[0].clientY);
-    });
-    document.addEventListener('mousemove', (e) => {
-      if (!this._captured || e.buttons !== 1) return;
-      e.preventDefault();
-      this._dragTo(e.clientY);
     });
     document.addEventListener('touchmove', (e) => {
       if (this._captured && e.changedTouches.length > 0) this._dragTo(e.changedTouches[0].clientY);
     });
-    document.addEventListener('mouseup', () => this._endDrag());
     el.addEventListener('touchend', () => this._endDrag());
 
     document.addEventListener('keydown', (e) => {
@@ -254,55 +246,5 @@ class iSelect extends iControl {
   setValue(value) {
     super.setValue(value);
     this._domElement.value = String(Math.round(this.fromNormalized(this._value)));
-  }
-}
-
-const kMeterRepaintMs = 10;
-const kMeterFallMs = 100;
-const kMeterPeakHoldMs = 3000;
-
-// A column of whole-decibel segments lit up to the level; rises at once, falls 1 dB per 100 ms and
-// holds its highest level as one lit segment until the next 3-second tick.
-class iSegmentMeter extends iControl {
-  constructor(options) {
-    super(options);
-    this._minVal = Number(options.minVal);
-    this._maxVal = Number(options.maxVal);
-    this._receiveMessage = options.messageId;
-    this._value = this._minVal - 1;
-    this._peakVal = this._minVal;
-    const segments = Array.from(this._domElement.children);
-    this._nrSegments = segments.length;
-    this._segments = segments.map((element) => ({ element, value: Number(element.dataset.value) }));
-    setInterval(() => this._repaint(), kMeterRepaintMs);
-    setInterval(() => this._fall(), kMeterFallMs);
-    setInterval(() => this._dropPeak(), kMeterPeakHoldMs);
-  }
-
-  // Level in dB; only a higher whole-decibel level than the present one changes the meter.
-  setValue(level) {
-    const floored = Math.floor(level);
-    if (floored > this._value) this._value = floored;
-    if (this._value > this._maxVal) this._value = this._maxVal;
-    if (this._value > this._peakVal) this._peakVal = this._value;
-  }
-
-  _repaint() {
-    const showPeak = this._peakVal > this._minVal;
-    for (const { element, value } of this._segments) {
-      const lit = this._value >= value || (showPeak && value === this._peakVal);
-      element.classList.toggle('meter-on', lit);
-    }
-  }
-
-  // A meter whose range starts at 0 (gain reduction) rests at 0 once it has shown a value.
-  _fall() {
-    if (this._value <= this._minVal - 1) return;
-    this._value -= 1;
-    if (this._minVal === 0 && this._value < 0) this._value = 0;
-  }
-
-  _dropPeak() {
-    if (this._peakVal > this._minVal - 1) this._peakVal = this._minVal - 1;
   }
 }

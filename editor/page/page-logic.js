@@ -17,7 +17,6 @@ const kUiModeLight = 1;
 const kUiModeDark = 2;
 
 const kChartRedrawMs = 42;
-const kResizeSpacingMs = 100;
 const kSmallScreenHeight = 900;
 const kSmallScreenSize = { x: 800, y: 600 };
 
@@ -164,18 +163,8 @@ presetSelect.addEventListener('change', () => {
 
 // --- resize handle -------------------------------------------------------------------------------------
 
-// Asks for a width under the pointer (within half and twice the starting width) at the starting
-// ratio, at most once per 100 ms.
-function dragResize(e) {
-  const x = Math.min(Math.max(e.clientX, document.uiminwidth), document.uimaxwidth);
-  const y = x / document.uiratio;
-  const now = Date.now();
-  if (now - document.resizeTs <= kResizeSpacingMs) return;
-  document.resizeTs = now;
-  SAMFUI(kMsgTagResize, kCtrlTagNone, JSON.stringify({ x: x, y: y }));
-}
-
-function createResizeHandle() {
+// The handle in the bottom right corner; resize-handle.js makes it drag.
+function makeResizeHandleElement() {
   const handle = document.createElement('div');
   Object.assign(handle.style, {
     position: 'absolute',
@@ -188,15 +177,13 @@ function createResizeHandle() {
   });
   handle.addEventListener('mouseenter', () => { handle.style.cursor = 'nwse-resize'; });
   handle.addEventListener('mouseleave', () => { handle.style.cursor = 'initial'; });
-  handle.addEventListener('pointerdown', (e) => {
-    handle.setPointerCapture(e.pointerId);
-    document.addEventListener('pointermove', dragResize);
-  });
-  handle.addEventListener('pointerup', (e) => {
-    document.removeEventListener('pointermove', dragResize);
-    handle.releasePointerCapture(e.pointerId);
-  });
   return handle;
+}
+
+// The width under the pointer, within half and twice the starting width, at the starting ratio.
+function resizeRequestAt(clientX) {
+  const x = Math.min(Math.max(clientX, document.uiminwidth), document.uimaxwidth);
+  return { x: x, y: x / document.uiratio };
 }
 
 // --- start ---------------------------------------------------------------------------------------------------
@@ -213,7 +200,6 @@ window.addEventListener('ControlSetup', () => {
 
   resizeCtrl = createResizeHandle();
   document.body.appendChild(resizeCtrl);
-  document.resizeTs = Date.now();
 
   document.getElementById('savePresetModalOk').addEventListener('click', () => {
     SAMFUI(kMsgTagSaveUserPreset, kCtrlTagNone, document.getElementById('presetName').value);

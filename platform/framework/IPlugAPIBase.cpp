@@ -105,6 +105,8 @@ void IPlugAPIBase::ResizeEditorView(int width, int height) {
   RequestHostEditorSize(width, height);
 }
 
+void IPlugAPIBase::ResizeEditorToHostWindow(int width, int height) { SetEditorViewSize(width, height); }
+
 void IPlugAPIBase::RequestHostEditorSize(int, int) {}
 
 void IPlugAPIBase::SendParameterValueFromUI(int paramIdx, double normalized) {

@@ -54,14 +54,23 @@ class IPlugAPIBase : public IPluginBase {
   // The name of the host's track that holds this instance, UTF-8; empty until the host tells it.
   virtual std::string HostTrackName() const;
 
+  // Whether the format announces every parameter (kSourceAnnouncement) once the host has
+  // initialised the instance. On unless the plug-in turned it off at construction.
+  bool AnnouncesAllParamsOnInit() const { return mAnnouncesAllParamsOnInit; }
+
   // The editor's size in pixels: as the configuration opens it, then as last resized.
   int EditorWidth() const { return mEditorWidth.Load(); }
   int EditorHeight() const { return mEditorHeight.Load(); }
   // Editor thread: the web view takes the size, and the host is asked for it when it differs from
   // the size last asked for.
   void ResizeEditorView(int width, int height);
+  // Editor thread: the host resized the window that holds the editor. The framework's version
+  // gives the web view that size.
+  virtual void ResizeEditorToHostWindow(int width, int height);
 
  protected:
+  void SetAnnouncesAllParamsOnInit(bool announces) { mAnnouncesAllParamsOnInit = announces; }
+
   // Wrappers: the host's product name, when they learn it.
   void SetHost(std::string_view productName);
 
@@ -102,6 +111,7 @@ class IPlugAPIBase : public IPluginBase {
 
   EditorLoop& mEditorLoop;
   RelaxedAtomic<int> mHostId;
+  bool mAnnouncesAllParamsOnInit = true;
   RelaxedAtomic<int> mEditorWidth;
   RelaxedAtomic<int> mEditorHeight;
   // Per parameter: a value queued for the page.

@@ -8,7 +8,9 @@ IPlugInProcess::IPlugInProcess(const InstanceInfo& info, const PluginConfig& con
   StartEditorWork();
 }
 
-void IPlugInProcess::Initialize() { AnnounceAllParams(kSourceAnnouncement); }
+void IPlugInProcess::Initialize() {
+  if (AnnouncesAllParamsOnInit()) AnnounceAllParams(kSourceAnnouncement);
+}
 
 void IPlugInProcess::Reset(double sampleRate, int blockSize) {
   SetSampleRate(sampleRate);

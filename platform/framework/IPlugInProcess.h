@@ -23,7 +23,7 @@ class IPlugInProcess : public IPlugAPIBase, public IPlugProcessor {
 
   // The host's side.
   // Announces every parameter with kSourceAnnouncement, as a VST 3 wrapper does at the end of its
-  // initialisation and a VST 2 wrapper on opening.
+  // initialisation and a VST 2 wrapper on opening, unless the plug-in turned the announcement off.
   void Initialize();
   // Stores the sample rate and maximum block size, prepares processing for it, then runs the
   // processor reset.

@@ -60,11 +60,22 @@ template <typename Sample>
 void IPlugProcessor::ProcessHostBuffers(const Sample* const* inputs, int nInputs, Sample* const* outputs, int nOutputs,
                                         int nFrames, bool hostBypass) {
   const ScopedFlushDenormals flushDenormals;
-  if (nFrames <= 0) return;
+  if (nFrames <= 0 && !mPassEmptyBlocks) return;
+  nFrames = std::max(nFrames, 0);
   const int channels = std::clamp(std::min(nInputs, nOutputs), 0, mMaxInputs);
   for (int c = channels; c < nOutputs; ++c) std::fill_n(outputs[c], nFrames, Sample{0});
   if (channels == 0) return;
   SetConnectedInputs(channels);
+  if (nFrames == 0) {
+    // The host's pointers may be anything for an empty block: ours stand in for them.
+    for (int c = 0; c < channels; ++c) {
+      const auto ch = static_cast<std::size_t>(c);
+      mInputPointers[ch] = mInputCopies[ch].data();
+      mOutputPointers[ch] = mOutputCopies[ch].data();
+    }
+    ProcessBlock(mInputPointers.data(), mOutputPointers.data(), 0);
+    return;
+  }
 
   for (int done = 0; done < nFrames; done += mPreparedFrames) {
     const int n = std::min(mPreparedFrames, nFrames - done);

@@ -58,6 +58,9 @@ class IPlugProcessor {
   void SetBlockSize(int blockSize);
   // Clamped to 0 .. MaxInputs.
   void SetConnectedInputs(int count);
+  // Whether a block of no frames (a negative count counts as none) still reaches ProcessBlock, with
+  // the entry's own buffers in place of the host's; off at construction.
+  void PassEmptyBlocks(bool pass) { mPassEmptyBlocks = pass; }
 
   // Sizes the processing entry's storage for blocks of BlockSize() frames. Allocates: never during
   // a block. Construction prepares for kDefaultBlockSize.
@@ -70,6 +73,7 @@ class IPlugProcessor {
   // numbers are flushed to zero for its duration. The host's input channels are copied and never
   // written; ProcessBlock runs on the copies, with min(nInputs, nOutputs, MaxInputs) connected
   // channels, in runs of at most the prepared block size; output channels beyond those get silence.
+  // An empty block ends here unless PassEmptyBlocks asked for it.
   // With hostBypass the outputs are the inputs delayed by the latency; ProcessBlock still runs, so
   // that leaving bypass continues from the current signal.
   template <typename Sample>
@@ -89,6 +93,7 @@ class IPlugProcessor {
 
  private:
   int mMaxInputs = 0;
+  bool mPassEmptyBlocks = false;
   RelaxedAtomic<double> mSampleRate{kDefaultSampleRate};
   RelaxedAtomic<int> mBlockSize{kDefaultBlockSize};
   RelaxedAtomic<int> mConnectedInputs{0};

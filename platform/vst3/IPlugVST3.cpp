@@ -103,7 +103,7 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
     if (static_cast<Vst::IHostApplication*>(host)->getName(name) == kResultOk) SetHost(vst3::ToUtf8(name));
     host->release();
   }
-  AnnounceAllParams(kSourceAnnouncement);
+  if (AnnouncesAllParamsOnInit()) AnnounceAllParams(kSourceAnnouncement);
   return kResultOk;
 }
 
@@ -355,7 +355,7 @@ void IPlugVST3::OnViewRemoved() {
 }
 
 void IPlugVST3::OnViewResized(int width, int height) {
-  PostToEditor([this, width, height] { SetEditorViewSize(width, height); });
+  PostToEditor([this, width, height] { ResizeEditorToHostWindow(width, height); });
 }
 
 // --- IEditController ---

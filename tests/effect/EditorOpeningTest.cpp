@@ -7,6 +7,7 @@
 
 #include "EditorFixture.h"
 #include "editor/EditorPageData.h"
+#include "effect/VersionProfile.h"
 #include "tests/support/RecordedEditor.h"
 
 namespace qt {
@@ -30,10 +31,11 @@ TEST_F(EditorTest, OpeningLoadsThePageAndSendsItsStateOnlyOnceItHasLoaded) {
   EXPECT_EQ(opening[1].text, "document.addEventListener('contextmenu', event => event.preventDefault());");
   ASSERT_EQ(opening[2].op, WebViewCommand::Op::kLoadPage);
   // The whole embedded page, decoded into a buffer that leaves a zero after it.
-  const std::string_view base64(kEditorPageBase64, kEditorPageBase64Length);
+  const EditorPageData& data = *kVersionProfile.page;
+  const std::string_view base64(data.base64, data.base64Length);
   const std::size_t padding = base64.size() - base64.find_last_not_of('=') - 1;
   EXPECT_EQ(opening[2].text.size(), base64.size() / 4 * 3 - padding);
-  EXPECT_LT(opening[2].text.size(), kEditorPageDecodeBufferSize);
+  EXPECT_LT(opening[2].text.size(), data.decodeBufferSize);
   EXPECT_EQ(opening[2].text.rfind("<!DOCTYPE", 0), 0u);
   mPage = &page;
   EXPECT_TRUE(TakeCalls().empty());
