@@ -6,6 +6,8 @@
 #include "platform/vst3/IPlugVST3.h"
 #elif defined(QT_FORMAT_VST2)
 #include "platform/vst2/IPlugVST2.h"
+#elif defined(QT_FORMAT_AAX)
+#include "effect/AaxEffectBase.h"
 #elif defined(QT_FORMAT_IN_PROCESS)
 #include "platform/framework/IPlugInProcess.h"
 #else
@@ -18,6 +20,8 @@ namespace qt {
 using FormatWrapper = IPlugVST3;
 #elif defined(QT_FORMAT_VST2)
 using FormatWrapper = IPlugVST2;
+#elif defined(QT_FORMAT_AAX)
+using FormatWrapper = AaxEffectBase;
 #else
 using FormatWrapper = IPlugInProcess;
 #endif

@@ -17,6 +17,7 @@ class HostCallQueue {
     double normalized = 0.0;
     int width = 0;
     int height = 0;
+    int view = 0;  // for formats that number their views: the one the call was made for
   };
 
   HostCallQueue();

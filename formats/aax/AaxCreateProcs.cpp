@@ -1,0 +1,21 @@
+#include "formats/aax/AaxCreateProcs.h"
+
+#include <exception>
+
+#include "effect/CreatePluginInstance.h"
+#include "effect/QuorvaTrelix.h"
+
+namespace qt::aax {
+
+void* CreateAaxEffect() {
+  QuorvaTrelix* effect = nullptr;
+  try {
+    effect = CreatePluginInstance(InstanceInfo{});
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  effect->StartEditorWork();
+  return static_cast<AAX_IEffectParameters*>(effect);
+}
+
+}  // namespace qt::aax

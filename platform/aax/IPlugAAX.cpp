@@ -1,0 +1,253 @@
+#include "platform/aax/IPlugAAX.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "platform/aax/AAX_IViewContainer.h"
+#include "platform/framework/StateChunk.h"
+
+namespace qt {
+
+using namespace aax;
+
+namespace {
+
+// A saved state is about half a kilobyte; anything far larger is not ours.
+constexpr std::uint32_t kMaxStateBytes = 1 << 24;
+// Longer names reported by the host are cut.
+constexpr std::uint32_t kMaxTrackNameBytes = 1024;
+constexpr std::size_t kMaxParamIdLength = 16;
+constexpr std::uint32_t kHostNameSize = 256;
+
+InstanceInfo WithEditorLoop(InstanceInfo info, EditorLoop& loop) {
+  info.editorLoop = &loop;
+  return info;
+}
+
+std::string ParamId(int paramIdx) { return std::to_string(paramIdx + 1); }
+
+class ThreadScope {
+ public:
+  explicit ThreadScope(std::atomic<std::thread::id>& thread) : mThread(thread) {
+    mThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  }
+  ~ThreadScope() { mThread.store(std::thread::id{}, std::memory_order_relaxed); }
+  ThreadScope(const ThreadScope&) = delete;
+  ThreadScope& operator=(const ThreadScope&) = delete;
+
+ private:
+  std::atomic<std::thread::id>& mThread;
+};
+
+}  // namespace
+
+IPlugAAX::IPlugAAX(const InstanceInfo& info, const PluginConfig& config)
+    : IPlugAPIBase(WithEditorLoop(info, SharedEditorThread::Loop()), config), IPlugProcessor(config) {}
+
+IPlugAAX::~IPlugAAX() = default;
+
+void IPlugAAX::StartEditorWork() {
+  IPlugAPIBase::StartEditorWork();
+  AddEditorTimer(kIdlePeriod, [this] { TellHostOfPendingLatency(); });
+}
+
+IPlugAAXView_Interface* IPlugAAX::GetEmbeddedAaxView() { return nullptr; }
+
+std::uint32_t IPlugAAX::AddRef() { return static_cast<std::uint32_t>(mRefCount.fetch_add(1) + 1); }
+
+std::uint32_t IPlugAAX::Release() {
+  const std::int32_t remaining = mRefCount.fetch_sub(1) - 1;
+  if (remaining == 0) {
+    StopEditorWork();
+    delete this;
+  }
+  return static_cast<std::uint32_t>(remaining);
+}
+
+bool IPlugAAX::RetainForEditorWork() {
+  std::int32_t count = mRefCount.load();
+  while (count > 0 && !mRefCount.compare_exchange_weak(count, count + 1)) {
+  }
+  return count > 0;
+}
+
+AAX_Result IPlugAAX::Initialize(AAX_IController* controller) {
+  if (controller == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+  mController.store(controller);
+  char hostName[kHostNameSize] = {};
+  if (controller->GetHostName(hostName, kHostNameSize - 1) == AAX_SUCCESS) SetHost(std::string_view(hostName, strnlen(hostName, kHostNameSize)));
+  double sampleRate = 0.0;
+  if (controller->GetSampleRate(&sampleRate) == AAX_SUCCESS) SetSampleRate(sampleRate);
+  PrepareProcessing();
+  ConfigureOversampling();
+  if (AnnouncesAllParamsOnInit()) AnnounceAllParams(kSourceAnnouncement);
+  return AAX_SUCCESS;
+}
+
+// The editor thread may still be telling the host of a latency: it finishes before we forget the host.
+AAX_Result IPlugAAX::Uninitialize() {
+  PostToEditor([this] { mController.store(nullptr); });
+  return AAX_SUCCESS;
+}
+
+int IPlugAAX::ParamIndexOf(const char* paramId) const {
+  if (paramId == nullptr) return -1;
+  const std::string_view text(paramId, strnlen(paramId, kMaxParamIdLength + 1));
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || !IsParamIndex(number - 1)) return -1;
+  return number - 1;
+}
+
+AAX_Result IPlugAAX::GetNumberOfParameters(std::int32_t* count) const {
+  if (count == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+  *count = NParams();
+  return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetParameterNormalizedValue(const char* paramId, double* normalized) const {
+  const int paramIdx = ParamIndexOf(paramId);
+  if (paramIdx < 0) return AAX_ERROR_INVALID_PARAMETER_ID;
+  if (normalized == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+  const IParam& param = ParamAt(paramIdx);
+  *normalized = ParamToNormalized(param, param.Value());
+  return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::UpdateParameterNormalizedValue(const char* paramId, double normalized) {
+  const int paramIdx = ParamIndexOf(paramId);
+  if (paramIdx < 0) return AAX_ERROR_INVALID_PARAMETER_ID;
+  if (!std::isfinite(normalized)) return AAX_ERROR_INVALID_ARGUMENT;
+  IParam& param = ParamAt(paramIdx);
+  StoreParamValue(param, ParamFromNormalized(param, std::clamp(normalized, 0.0, 1.0)));
+  ApplyParamChange(paramIdx, kSourceHost, -1);
+  SendLinkedParamToEditor(paramIdx, kSourceHost);
+  SendParamValueToEditor(paramIdx, param.Value(), false);
+  return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetChunkSize(AAX_CTypeID chunkId, std::uint32_t* size) {
+  if (chunkId != kStateChunkId) return AAX_ERROR_INVALID_CHUNK_ID;
+  if (size == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+  StateChunk chunk;
+  WriteStateChunk(chunk);
+  *size = static_cast<std::uint32_t>(chunk.Size());
+  return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetChunk(AAX_CTypeID chunkId, void* data, std::uint32_t capacity, std::uint32_t* size) {
+  if (chunkId != kStateChunkId) return AAX_ERROR_INVALID_CHUNK_ID;
+  if (data == nullptr || size == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+  StateChunk chunk;
+  if (!WriteStateChunk(chunk)) return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+  const auto bytes = static_cast<std::uint32_t>(chunk.Size());
+  if (bytes > capacity) return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+  std::memcpy(data, chunk.Data(), bytes);
+  *size = bytes;
+  return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkId, const void* data, std::uint32_t size) {
+  if (chunkId != kStateChunkId) return AAX_ERROR_INVALID_CHUNK_ID;
+  if (data == nullptr && size > 0) return AAX_ERROR_NULL_ARGUMENT;
+  if (size > kMaxStateBytes) return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+  StateChunk chunk;
+  chunk.Append(data, static_cast<int>(size));
+  {
+    const ThreadScope restoring(mRestoreThread);
+    ReadStateChunk(chunk, 0);
+  }
+  SendAllParamValuesToEditor();
+  return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::NotificationReceived(AAX_CTypeID type, const void* data, std::uint32_t size) {
+  if (type != AAX_eNotificationEvent_TrackNameChanged) return AAX_SUCCESS;
+  std::string name;
+  if (data != nullptr) {
+    const auto* text = static_cast<const char*>(data);
+    const std::uint32_t length = std::min(size, kMaxTrackNameBytes);
+    name.assign(text, std::find(text, text + length, '\0'));
+  }
+  std::lock_guard lock(mTrackNameMutex);
+  mTrackName = std::move(name);
+  return AAX_SUCCESS;
+}
+
+std::string IPlugAAX::HostTrackName() const {
+  std::lock_guard lock(mTrackNameMutex);
+  return mTrackName;
+}
+
+void IPlugAAX::RenderAudio(const float* const* inputs, std::int32_t nInputs, float* const* outputs,
+                           std::int32_t nOutputs, std::int32_t nFrames) {
+  if (outputs == nullptr) nOutputs = 0;
+  if (inputs == nullptr) nInputs = 0;
+  ProcessHostBuffers(inputs, std::max(0, nInputs), outputs, std::max(0, nOutputs), nFrames, false);
+}
+
+// --- host notices ---
+
+bool IPlugAAX::RestoringOnThisThread() const {
+  return mRestoreThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+void IPlugAAX::InformHostOfParamChange(int paramIdx, double normalized) {
+  AAX_IController* controller = mController.load();
+  if (controller == nullptr || RestoringOnThisThread() || !IsParamIndex(paramIdx)) return;
+  controller->SetParameterNormalizedValue(ParamId(paramIdx).c_str(), normalized);
+}
+
+void IPlugAAX::BeginInformHostOfParamChange(int paramIdx) {
+  AAX_IController* controller = mController.load();
+  if (controller != nullptr && IsParamIndex(paramIdx)) controller->TouchParameter(ParamId(paramIdx).c_str());
+}
+
+void IPlugAAX::EndInformHostOfParamChange(int paramIdx) {
+  AAX_IController* controller = mController.load();
+  if (controller != nullptr && IsParamIndex(paramIdx)) controller->ReleaseParameter(ParamId(paramIdx).c_str());
+}
+
+void IPlugAAX::InformHostOfLatencyChange(int) { mLatencyChangePending.Store(true); }
+
+void IPlugAAX::TellHostOfPendingLatency() {
+  AAX_IController* controller = mController.load();
+  if (controller == nullptr || !mLatencyChangePending.Exchange(false)) return;
+  controller->SetSignalLatency(Latency());
+}
+
+// --- the editor's view ---
+
+void IPlugAAX::RequestHostEditorSize(int width, int height) {
+  if (!Config().hasEditor) return;
+  mHostCalls.Push({.kind = HostCallQueue::Call::Kind::kResizeView, .width = width, .height = height,
+                   .view = mViewNumber.load()});
+}
+
+void IPlugAAX::OnViewCreated(AAX_IViewContainer& container, const MakeWebView& make) {
+  PostToEditor([this, make] { OpenEditor(make); });
+  if (IPlugAAXView_Interface* view = GetEmbeddedAaxView()) view->SetViewContainer(&container);
+  // From here on the editor thread's requests are for this view; earlier ones only set the size.
+  mViewNumber.fetch_add(1);
+}
+
+void IPlugAAX::OnViewRemoved() {
+  if (IPlugAAXView_Interface* view = GetEmbeddedAaxView()) view->SetViewContainer(nullptr);
+  mViewNumber.fetch_add(1);
+  mHostCalls.Take();
+  PostToEditor([this] { CloseEditor(); });
+}
+
+void IPlugAAX::RunHostCalls() {
+  IPlugAAXView_Interface* view = GetEmbeddedAaxView();
+  for (const HostCallQueue::Call& call : mHostCalls.Take()) {
+    AAX_IViewContainer* container = view != nullptr ? view->ViewContainer() : nullptr;
+    if (container == nullptr || call.view != mViewNumber.load()) continue;
+    container->SetViewSize(AAX_Point{static_cast<float>(call.height), static_cast<float>(call.width)});
+  }
+}
+
+}  // namespace qt
