@@ -1,0 +1,134 @@
+// States and user presets pass between the effect at 1.0.0 (the AAX library's) and at 1.0.1 (the
+// VST 3 and VST 2 libraries'), both ways, with the same values: neither reads the other's version.
+// Each version is a library of its own here (EffectModule.h), loaded side by side.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "effect/ParamIndex.h"
+#include "platform/framework/Base64.h"
+#include "tests/effect/EffectModule.h"
+
+namespace qt {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EffectModule {
+ public:
+  explicit EffectModule(const char* path) : mHandle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
+    if (mHandle == nullptr) throw std::runtime_error(dlerror());
+    Resolve("QtEffectCreate", create);
+    Resolve("QtEffectDestroy", destroy);
+    Resolve("QtEffectSetParam", setParam);
+    Resolve("QtEffectParam", param);
+    Resolve("QtEffectSaveState", saveState);
+    Resolve("QtEffectRestoreState", restoreState);
+    Resolve("QtEffectPageMessage", pageMessage);
+  }
+  ~EffectModule() { dlclose(mHandle); }
+  EffectModule(const EffectModule&) = delete;
+  EffectModule& operator=(const EffectModule&) = delete;
+
+  QtEffectCreateProc create = nullptr;
+  QtEffectDestroyProc destroy = nullptr;
+  QtEffectSetParamProc setParam = nullptr;
+  QtEffectParamProc param = nullptr;
+  QtEffectSaveStateProc saveState = nullptr;
+  QtEffectRestoreStateProc restoreState = nullptr;
+  QtEffectPageMessageProc pageMessage = nullptr;
+
+ private:
+  template <typename Proc>
+  void Resolve(const char* name, Proc& proc) {
+    proc = reinterpret_cast<Proc>(dlsym(mHandle, name));
+    if (proc == nullptr) throw std::runtime_error(name);
+  }
+  void* mHandle;
+};
+
+// Values away from every default, with the links off so that every value is its own.
+const std::vector<std::pair<int, double>> kValues = {
+    {kLinkKnee, 0.0},   {kLinkCeiling, 0.0}, {kLinkInOut, 0.0},   {kPositiveKneeWidth, 2.5},
+    {kNegativeKneeWidth, 7.5}, {kPositiveCeiling, -3.3}, {kNegativeCeiling, -12.5}, {kInput, 4.2},
+    {kOutput, -7.1},    {kDelta, 1.0},       {kOversampling, 2.0}};
+
+class VersionCrossingTest : public ::testing::Test {
+ protected:
+  VersionCrossingTest() {
+    std::string pattern = (fs::temp_directory_path() / "qt-crossing-XXXXXX").string();
+    mDataHome = mkdtemp(pattern.data());
+    setenv("XDG_DATA_HOME", mDataHome.c_str(), 1);
+  }
+  ~VersionCrossingTest() override {
+    unsetenv("XDG_DATA_HOME");
+    fs::remove_all(mDataHome);
+  }
+
+  struct Instance {
+    Instance(EffectModule& module) : module(module), effect(module.create()) {}
+    ~Instance() { module.destroy(effect); }
+    std::vector<double> Values() const {
+      std::vector<double> values;
+      for (int i = 0; i < kParamCount; ++i) values.push_back(module.param(effect, i));
+      return values;
+    }
+    EffectModule& module;
+    QtEffectModuleInstance* effect;
+  };
+
+  static std::string Samfui(int msgTag, const std::string& text) {
+    const std::string data = Base64Encode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return R"({"msg":"SAMFUI","msgTag":)" + std::to_string(msgTag) + R"(,"ctrlTag":-1,"data":")" + data + R"("})";
+  }
+
+  EffectModule mModule100{QT_EFFECT_MODULE_100};
+  EffectModule mModule101{QT_EFFECT_MODULE_101};
+  fs::path mDataHome;
+};
+
+TEST_F(VersionCrossingTest, AStateCrossesBothWaysWithTheSameValues) {
+  for (const auto& [from, to, version] : {std::tuple{&mModule100, &mModule101, "1.0.0"}, std::tuple{&mModule101, &mModule100, "1.0.1"}}) {
+    SCOPED_TRACE(version);
+    Instance source(*from);
+    for (const auto& [paramIdx, value] : kValues) from->setParam(source.effect, paramIdx, value);
+    std::vector<std::uint8_t> state(4096);
+    state.resize(static_cast<std::size_t>(from->saveState(source.effect, state.data(), static_cast<int>(state.size()))));
+    EXPECT_NE(std::string(state.begin(), state.end()).find(std::string(R"("version":")") + version + '"'), std::string::npos);
+
+    Instance target(*to);
+    to->restoreState(target.effect, state.data(), static_cast<int>(state.size()));
+    EXPECT_EQ(target.Values(), source.Values());
+  }
+}
+
+TEST_F(VersionCrossingTest, AUserPresetCrossesBothWaysWithItsProgramVersion) {
+  constexpr int kSaveUserPreset = 102;
+  constexpr int kLoadUserPreset = 101;
+  for (const auto& [from, to, programVersion] : {std::tuple{&mModule100, &mModule101, 10000}, std::tuple{&mModule101, &mModule100, 10001}}) {
+    SCOPED_TRACE(programVersion);
+    const std::string name = "saved by " + std::to_string(programVersion);
+    Instance source(*from);
+    for (const auto& [paramIdx, value] : kValues) from->setParam(source.effect, paramIdx, value);
+    from->pageMessage(source.effect, Samfui(kSaveUserPreset, name).c_str());
+
+    std::ifstream file(mDataHome / "QuorvaTrelix" / (name + ".fxp"), std::ios::binary);
+    std::array<unsigned char, 24> header{};
+    ASSERT_TRUE(file.read(reinterpret_cast<char*>(header.data()), header.size()));
+    EXPECT_EQ((header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23], programVersion);
+
+    Instance target(*to);
+    to->pageMessage(target.effect, Samfui(kLoadUserPreset, name).c_str());
+    EXPECT_EQ(target.Values(), source.Values());
+  }
+}
+
+}  // namespace
+}  // namespace qt
