@@ -1,0 +1,170 @@
+// The AAX editor object and the effect's view object on the host's user-interface thread (the test
+// thread), with the library's editor thread running beside it: the host's view container gets a
+// size request once per new size, and only while its view is the stored one.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/aax/AaxCreateProcs.h"
+#include "platform/aax/AAX_CEffectGUI_IPLUG.h"
+#include "platform/aax/IPlugAAX.h"
+#include "platform/webview/RecordingWebView.h"
+#include "tests/aax/AaxLibrary.h"
+
+namespace qt::aax::test {
+namespace {
+
+class RecordingViewContainer final : public AAX_IViewContainer {
+ public:
+  explicit RecordingViewContainer(std::uintptr_t window) : mWindow(window) {}
+  AAX_EViewContainer_Type GetType() override { return AAX_EViewContainer_Type::kX11Window; }
+  void* GetPtr() override { return reinterpret_cast<void*>(mWindow); }
+  AAX_Result SetViewSize(const AAX_Point& size) override {
+    sizes.push_back({size.horz, size.vert});
+    return AAX_SUCCESS;
+  }
+  std::vector<std::pair<float, float>> sizes;  // width, height
+
+ private:
+  std::uintptr_t mWindow;
+};
+
+// The editor object with the page on a recording web view in place of the editor process.
+class RecordedEffectGui final : public AAX_CEffectGUI_IPLUG {
+ public:
+  std::vector<std::uint64_t> windows;
+  RecordingWebView* page = nullptr;  // editor thread
+
+ protected:
+  WebViewEditorDelegate::MakeWebView MakeWebViewFor(std::uint64_t window, int, int) override {
+    windows.push_back(window);
+    return [this](IWebViewListener& listener) {
+      auto view = std::make_unique<RecordingWebView>(listener);
+      page = view.get();
+      return view;
+    };
+  }
+};
+
+class AaxEditorTest : public ::testing::Test {
+ protected:
+  AaxEditorTest() : mEffect(static_cast<AAX_IEffectParameters*>(CreateAaxEffect())) {
+    mPlug = dynamic_cast<IPlugAAX*>(mEffect.get());
+    mGui->Initialize(mEffect.get());
+  }
+
+  // Runs task on the editor thread and waits for it.
+  void OnEditorThread(std::function<void()> task) {
+    std::promise<void> done;
+    mPlug->PostToEditor([&] {
+      task();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+  void RequestSize(int width, int height) {
+    OnEditorThread([this, width, height] { mPlug->ResizeEditorView(width, height); });
+  }
+  std::pair<float, float> ViewSize() {
+    AAX_Point size;
+    EXPECT_EQ(mGui->GetViewSize(&size), AAX_SUCCESS);
+    return {size.horz, size.vert};
+  }
+
+  std::unique_ptr<AAX_IEffectParameters, AaxReleaser<AAX_IEffectParameters>> mEffect;
+  IPlugAAX* mPlug = nullptr;
+  std::unique_ptr<RecordedEffectGui, AaxReleaser<AAX_IEffectGUI>> mGui{new RecordedEffectGui};
+  RecordingViewContainer mFirst{0x2a00001};
+  RecordingViewContainer mSecond{0x2a00002};
+};
+
+TEST_F(AaxEditorTest, TheViewOpensTheEditorInTheContainersWindowAndThenStoresIt) {
+  IPlugAAXView_Interface* view = mPlug->GetEmbeddedAaxView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->ViewContainer(), nullptr);
+  ASSERT_EQ(mGui->SetViewContainer(&mFirst), AAX_SUCCESS);
+  EXPECT_EQ(mGui->windows, std::vector<std::uint64_t>{0x2a00001});
+  EXPECT_EQ(view->ViewContainer(), &mFirst);
+  OnEditorThread([this] { EXPECT_TRUE(mPlug->IsEditorOpen()); });
+  EXPECT_EQ(ViewSize(), std::make_pair(1080.0f, 720.0f));
+
+  ASSERT_EQ(mGui->SetViewContainer(nullptr), AAX_SUCCESS);
+  EXPECT_EQ(view->ViewContainer(), nullptr);
+  OnEditorThread([this] { EXPECT_FALSE(mPlug->IsEditorOpen()); });
+  EXPECT_EQ(mPlug->GetEmbeddedAaxView(), view) << "one view object for the effect's whole life";
+
+  // A container without a native window: nothing happens.
+  RecordingViewContainer windowless(0);
+  ASSERT_EQ(mGui->SetViewContainer(&windowless), AAX_SUCCESS);
+  EXPECT_EQ(view->ViewContainer(), nullptr);
+  EXPECT_EQ(mGui->windows.size(), 1u);
+}
+
+TEST_F(AaxEditorTest, TheContainerIsAskedOncePerNewSizeAtTheHostsTimerCall) {
+  mGui->SetViewContainer(&mFirst);
+  RequestSize(800, 533);
+  RequestSize(800, 533);
+  EXPECT_TRUE(mFirst.sizes.empty()) << "asked on the host's thread only";
+  mGui->TimerWakeup();
+  RequestSize(1080, 720);
+  // The page's own resize message takes the same way.
+  OnEditorThread([this] {
+    mGui->page->CompleteNavigation(true);
+    mGui->page->PostWebMessage(R"({"msg":"SAMFUI","msgTag":-99,"ctrlTag":-1,"data":"eyJ4Ijo3MDAsInkiOjQ2Nn0="})");
+  });
+  mGui->TimerWakeup();
+  const std::vector<std::pair<float, float>> expected = {{800.0f, 533.0f}, {1080.0f, 720.0f}, {700.0f, 466.0f}};
+  EXPECT_EQ(mFirst.sizes, expected);
+  EXPECT_EQ(ViewSize(), std::make_pair(700.0f, 466.0f));
+}
+
+TEST_F(AaxEditorTest, NothingReachesAContainerAfterItsViewWentOrBeforeTheNextIsStored) {
+  mGui->SetViewContainer(&mFirst);
+  RequestSize(800, 533);
+  mGui->SetViewContainer(nullptr);  // asked for the first view, never made to it
+  mGui->TimerWakeup();
+  RequestSize(900, 600);  // no view: only the size is kept
+  mGui->SetViewContainer(&mSecond);
+  mGui->TimerWakeup();
+  EXPECT_TRUE(mFirst.sizes.empty());
+  EXPECT_TRUE(mSecond.sizes.empty());
+  EXPECT_EQ(ViewSize(), std::make_pair(900.0f, 600.0f));
+
+  // A new view replacing the stored one without a removal between them.
+  RequestSize(1000, 666);
+  mGui->SetViewContainer(&mFirst);
+  mGui->TimerWakeup();
+  RequestSize(1200, 800);
+  mGui->TimerWakeup();
+  EXPECT_TRUE(mSecond.sizes.empty());
+  EXPECT_EQ(mFirst.sizes, (std::vector<std::pair<float, float>>{{1200.0f, 800.0f}}));
+}
+
+TEST_F(AaxEditorTest, HighlightRequestsSucceedThroughTheViewObject) {
+  for (const char* id : {"3", "0", "", "x", "99999999999999999999"}) {
+    EXPECT_EQ(mGui->SetControlHighlightInfo(id, true, 1), AAX_SUCCESS) << id;
+  }
+  EXPECT_EQ(mGui->SetControlHighlightInfo(nullptr, false, 0), AAX_SUCCESS);
+  std::unique_ptr<RecordedEffectGui, AaxReleaser<AAX_IEffectGUI>> unbound(new RecordedEffectGui);
+  EXPECT_EQ(unbound->SetControlHighlightInfo("3", true, 1), AAX_ERROR_INVALID_PARAMETER_ID);
+}
+
+TEST_F(AaxEditorTest, TheTrackNameIsTakenFromAnyBytesTheHostSends) {
+  const std::string longName(5000, 'n');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Vocals", "Vocals"}, {std::string("Bass\0junk", 9), "Bass"}, {longName, longName.substr(0, 1024)}, {"", ""}};
+  for (const auto& [bytes, name] : cases) {
+    mEffect->NotificationReceived(AAX_eNotificationEvent_TrackNameChanged, bytes.data(),
+                                  static_cast<std::uint32_t>(bytes.size()));
+    EXPECT_EQ(mPlug->HostTrackName(), name);
+  }
+  mEffect->NotificationReceived(AAX_eNotificationEvent_TrackNameChanged, nullptr, 12);
+  EXPECT_EQ(mPlug->HostTrackName(), "");
+}
+
+}  // namespace
+}  // namespace qt::aax::test
