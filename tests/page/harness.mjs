@@ -13,6 +13,8 @@ export function requiredEnv(name) {
 }
 
 export const kEditorHtmlPath = requiredEnv('QT_EDITOR_HTML');
+// The 1.0.0 page of the AAX library.
+export const kEditor100HtmlPath = requiredEnv('QT_EDITOR_100_HTML');
 export const kEditorPageCppPath = requiredEnv('QT_EDITOR_PAGE_CPP');
 export const kArtifactsDir = requiredEnv('QT_PAGE_ARTIFACTS');
 const kPageUrl = 'http://editor.invalid/';
@@ -73,12 +75,13 @@ const kRecorder = `
   window.IPlugSendMsg = (m) => { window.__sent.push(JSON.parse(JSON.stringify(m))); };
 `;
 
-// One browser per test file (launched on a fresh temporary profile), a fresh context per page.
-export function useBrowser() {
+// One browser per test file (launched on a fresh temporary profile), a fresh context per page,
+// each opening the page at htmlPath.
+export function useBrowser(htmlPath = kEditorHtmlPath) {
   const state = {};
   before(async () => {
     state.browser = await launchChromium();
-    state.html = readFileSync(kEditorHtmlPath);
+    state.html = readFileSync(htmlPath);
   });
   after(async () => {
     await state.browser?.close();
