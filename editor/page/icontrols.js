@@ -248,3 +248,21 @@ class iSelect extends iControl {
     this._domElement.value = String(Math.round(this.fromNormalized(this._value)));
   }
 }
+
+const kMeterRepaintMs = 10;
+const kMeterFallMs = 100;
+
+// What every segment meter is made of (segment-meter.js has its rules): range, meter tag and level
+// below every segment, the column of whole-decibel segments (the element's children, each with its
+// data-value), and the repaint every 10 ms and the fall every 100 ms.
+function setUpSegmentColumn(meter, options) {
+  meter._minVal = Number(options.minVal);
+  meter._maxVal = Number(options.maxVal);
+  meter._receiveMessage = options.messageId;
+  meter._value = meter._minVal - 1;
+  const segments = Array.from(meter._domElement.children);
+  meter._nrSegments = segments.length;
+  meter._segments = segments.map((element) => ({ element, value: Number(element.dataset.value) }));
+  setInterval(() => meter._repaint(), kMeterRepaintMs);
+  setInterval(() => meter._fall(), kMeterFallMs);
+}

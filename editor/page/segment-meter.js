@@ -1,8 +1,6 @@
 // The segment meters of the control library: levels in dB with their own rise, fall and peak hold.
 'use strict';
 
-const kMeterRepaintMs = 10;
-const kMeterFallMs = 100;
 const kMeterPeakHoldMs = 3000;
 
 // A column of whole-decibel segments lit up to the level; rises at once, falls 1 dB per 100 ms and
@@ -10,16 +8,8 @@ const kMeterPeakHoldMs = 3000;
 class iSegmentMeter extends iControl {
   constructor(options) {
     super(options);
-    this._minVal = Number(options.minVal);
-    this._maxVal = Number(options.maxVal);
-    this._receiveMessage = options.messageId;
-    this._value = this._minVal - 1;
+    setUpSegmentColumn(this, options);
     this._peakVal = this._minVal;
-    const segments = Array.from(this._domElement.children);
-    this._nrSegments = segments.length;
-    this._segments = segments.map((element) => ({ element, value: Number(element.dataset.value) }));
-    setInterval(() => this._repaint(), kMeterRepaintMs);
-    setInterval(() => this._fall(), kMeterFallMs);
     setInterval(() => this._dropPeak(), kMeterPeakHoldMs);
   }
 

@@ -27,12 +27,12 @@ AAX_CEffectGUI_IPLUG::AAX_CEffectGUI_IPLUG() = default;
 
 AAX_CEffectGUI_IPLUG::~AAX_CEffectGUI_IPLUG() { Uninitialize(); }
 
-std::uint32_t AAX_CEffectGUI_IPLUG::AddRef() { return static_cast<std::uint32_t>(mRefCount.fetch_add(1) + 1); }
+std::uint32_t AAX_CEffectGUI_IPLUG::AddRef() { return mRefCount.Add(); }
 
 std::uint32_t AAX_CEffectGUI_IPLUG::Release() {
-  const std::int32_t remaining = mRefCount.fetch_sub(1) - 1;
+  const std::uint32_t remaining = mRefCount.Release();
   if (remaining == 0) delete this;
-  return static_cast<std::uint32_t>(remaining);
+  return remaining;
 }
 
 AAX_Result AAX_CEffectGUI_IPLUG::Initialize(AAX_IEffectParameters* effect) {

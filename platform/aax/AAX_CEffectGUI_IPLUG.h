@@ -6,6 +6,7 @@
 
 #include "platform/aax/AAX_IEffectGUI.h"
 #include "platform/aax/LiveObjectCount.h"
+#include "platform/framework/RefCount.h"
 #include "platform/framework/WebViewEditorDelegate.h"
 
 namespace qt {
@@ -50,7 +51,7 @@ class AAX_CEffectGUI_IPLUG : public aax::AAX_IEffectGUI {
   void RemoveView();
 
   aax::LiveObject mLiveObject;
-  std::atomic<std::int32_t> mRefCount{1};
+  RefCount mRefCount;
   IPlugAAX* mPlug = nullptr;
   bool mViewOpen = false;
   std::unique_ptr<X11ChildWindow> mWindow;

@@ -8,6 +8,7 @@
 
 #include "platform/aax/AAX_IViewContainer.h"
 #include "platform/framework/StateChunk.h"
+#include "platform/framework/ThreadMark.h"
 
 namespace qt {
 
@@ -22,25 +23,7 @@ constexpr std::uint32_t kMaxTrackNameBytes = 1024;
 constexpr std::size_t kMaxParamIdLength = 16;
 constexpr std::uint32_t kHostNameSize = 256;
 
-InstanceInfo WithEditorLoop(InstanceInfo info, EditorLoop& loop) {
-  info.editorLoop = &loop;
-  return info;
-}
-
 std::string ParamId(int paramIdx) { return std::to_string(paramIdx + 1); }
-
-class ThreadScope {
- public:
-  explicit ThreadScope(std::atomic<std::thread::id>& thread) : mThread(thread) {
-    mThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-  }
-  ~ThreadScope() { mThread.store(std::thread::id{}, std::memory_order_relaxed); }
-  ThreadScope(const ThreadScope&) = delete;
-  ThreadScope& operator=(const ThreadScope&) = delete;
-
- private:
-  std::atomic<std::thread::id>& mThread;
-};
 
 }  // namespace
 
@@ -56,23 +39,18 @@ void IPlugAAX::StartEditorWork() {
 
 IPlugAAXView_Interface* IPlugAAX::GetEmbeddedAaxView() { return nullptr; }
 
-std::uint32_t IPlugAAX::AddRef() { return static_cast<std::uint32_t>(mRefCount.fetch_add(1) + 1); }
+std::uint32_t IPlugAAX::AddRef() { return mRefCount.Add(); }
 
 std::uint32_t IPlugAAX::Release() {
-  const std::int32_t remaining = mRefCount.fetch_sub(1) - 1;
+  const std::uint32_t remaining = mRefCount.Release();
   if (remaining == 0) {
     StopEditorWork();
     delete this;
   }
-  return static_cast<std::uint32_t>(remaining);
+  return remaining;
 }
 
-bool IPlugAAX::RetainForEditorWork() {
-  std::int32_t count = mRefCount.load();
-  while (count > 0 && !mRefCount.compare_exchange_weak(count, count + 1)) {
-  }
-  return count > 0;
-}
+bool IPlugAAX::RetainForEditorWork() { return mRefCount.TryAdd(); }
 
 AAX_Result IPlugAAX::Initialize(AAX_IController* controller) {
   if (controller == nullptr) return AAX_ERROR_NULL_ARGUMENT;
@@ -157,7 +135,7 @@ AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkId, const void* data, std::uint32
   StateChunk chunk;
   chunk.Append(data, static_cast<int>(size));
   {
-    const ThreadScope restoring(mRestoreThread);
+    const ThreadMark::Scope restoring(mRestoreThread);
     ReadStateChunk(chunk, 0);
   }
   SendAllParamValuesToEditor();
@@ -192,7 +170,7 @@ void IPlugAAX::RenderAudio(const float* const* inputs, std::int32_t nInputs, flo
 // --- host notices ---
 
 bool IPlugAAX::RestoringOnThisThread() const {
-  return mRestoreThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  return mRestoreThread.IsThisThread();
 }
 
 void IPlugAAX::InformHostOfParamChange(int paramIdx, double normalized) {

@@ -13,7 +13,9 @@
 #include "platform/framework/HostCallQueue.h"
 #include "platform/framework/IPlugAPIBase.h"
 #include "platform/framework/IPlugProcessor.h"
+#include "platform/framework/RefCount.h"
 #include "platform/framework/SharedEditorThread.h"
+#include "platform/framework/ThreadMark.h"
 
 namespace qt {
 
@@ -89,10 +91,10 @@ class IPlugAAX : private SharedEditorThread,
   bool RestoringOnThisThread() const;
 
   aax::LiveObject mLiveObject;
-  std::atomic<std::int32_t> mRefCount{1};
+  RefCount mRefCount;
   std::atomic<aax::AAX_IController*> mController{nullptr};
   // Set by SetChunk on the restoring thread for its duration: the host hears nothing of a restore.
-  std::atomic<std::thread::id> mRestoreThread{};
+  ThreadMark mRestoreThread;
   RelaxedAtomic<bool> mLatencyChangePending{false};
   mutable std::mutex mTrackNameMutex;
   std::string mTrackName;

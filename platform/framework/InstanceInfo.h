@@ -12,4 +12,10 @@ struct InstanceInfo {
   void (*hostCallback)() = nullptr;
 };
 
+// info with its editor work on loop: how a format entry places its instances on the library's loop.
+inline InstanceInfo WithEditorLoop(InstanceInfo info, EditorLoop& loop) {
+  info.editorLoop = &loop;
+  return info;
+}
+
 }  // namespace qt

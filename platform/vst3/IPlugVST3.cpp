@@ -1,6 +1,7 @@
 #include "platform/vst3/IPlugVST3.h"
 
 #include "platform/framework/StateChunk.h"
+#include "platform/framework/ThreadMark.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/vst/ivstattributes.h>
@@ -26,11 +27,6 @@ namespace {
 // A saved state is about half a kilobyte; anything far larger is not ours.
 constexpr int kMaxStateBytes = 1 << 24;
 
-InstanceInfo WithEditorLoop(InstanceInfo info, EditorLoop& loop) {
-  info.editorLoop = &loop;
-  return info;
-}
-
 bool IsSupportedArrangement(Vst::SpeakerArrangement arrangement) {
   return arrangement == Vst::SpeakerArr::kMono || arrangement == Vst::SpeakerArr::kStereo;
 }
@@ -51,12 +47,7 @@ void IPlugVST3::StartEditorWork() {
   AddEditorTimer(kIdlePeriod, [this] { mHostCalls.TellPendingLatency(); });
 }
 
-bool IPlugVST3::RetainForEditorWork() {
-  int32 count = mRefCount.load();
-  while (count > 0 && !mRefCount.compare_exchange_weak(count, count + 1)) {
-  }
-  return count > 0;
-}
+bool IPlugVST3::RetainForEditorWork() { return mRefCount.TryAdd(); }
 
 // --- FUnknown ---
 
@@ -81,15 +72,15 @@ tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj) {
   return kResultOk;
 }
 
-uint32 PLUGIN_API IPlugVST3::addRef() { return static_cast<uint32>(mRefCount.fetch_add(1) + 1); }
+uint32 PLUGIN_API IPlugVST3::addRef() { return mRefCount.Add(); }
 
 uint32 PLUGIN_API IPlugVST3::release() {
-  const int32 remaining = mRefCount.fetch_sub(1) - 1;
+  const uint32 remaining = mRefCount.Release();
   if (remaining == 0) {
     StopEditorWork();
     delete this;
   }
-  return static_cast<uint32>(remaining);
+  return remaining;
 }
 
 // --- IPluginBase ---

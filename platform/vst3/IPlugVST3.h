@@ -6,6 +6,7 @@
 #include "platform/framework/IPlugProcessor.h"
 #include "platform/framework/SharedEditorThread.h"
 #include "platform/framework/ThreadMark.h"
+#include "platform/framework/RefCount.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstchannelcontextinfo.h>
@@ -144,7 +145,7 @@ class IPlugVST3 : private SharedEditorThread,
   void WithHandler(Call call);
   void MakeHostCall(const HostCallQueue::Call& call);
 
-  std::atomic<Steinberg::int32> mRefCount{1};
+  RefCount mRefCount;
   bool mInitialized = false;
   int mChannels = 2;
   // The host's handler, used only off the audio thread; the lock guards the pointer only.

@@ -1,22 +1,15 @@
 #include "tests/aax/AaxInstanceFixture.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-
 #include "platform/aax/IPlugAAX.h"
 
 namespace qt::aax::test {
 
 std::unique_ptr<AaxLibrary> AaxInstanceTest::sLibrary;
 std::unique_ptr<RecordingAaxHost> AaxInstanceTest::sHost;
-std::string AaxInstanceTest::sDataHome;
+std::unique_ptr<qt::test::ScopedDataHome> AaxInstanceTest::sDataHome;
 
 void AaxInstanceTest::SetUpTestSuite() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qt-aax-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  sDataHome = pattern;
-  setenv("XDG_DATA_HOME", sDataHome.c_str(), 1);
+  sDataHome = std::make_unique<qt::test::ScopedDataHome>();
   sLibrary = std::make_unique<AaxLibrary>(QT_AAX_LIBRARY);
   sHost = std::make_unique<RecordingAaxHost>();
   AAX_ICollection* definition = nullptr;
@@ -26,8 +19,7 @@ void AaxInstanceTest::SetUpTestSuite() {
 void AaxInstanceTest::TearDownTestSuite() {
   sHost.reset();
   sLibrary.reset();
-  unsetenv("XDG_DATA_HOME");
-  std::filesystem::remove_all(sDataHome);
+  sDataHome.reset();
 }
 
 EffectPtr AaxInstanceTest::NewEffect() {

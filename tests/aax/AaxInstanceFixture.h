@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/aax/AaxLibrary.h"
+#include "tests/support/SharedLibrary.h"
 
 namespace qt::aax::test {
 
@@ -32,7 +33,7 @@ class AaxInstanceTest : public ::testing::Test {
 
   static std::unique_ptr<AaxLibrary> sLibrary;
   static std::unique_ptr<RecordingAaxHost> sHost;
-  static std::string sDataHome;
+  static std::unique_ptr<qt::test::ScopedDataHome> sDataHome;
 };
 
 // The host's identifier of parameter paramIdx.

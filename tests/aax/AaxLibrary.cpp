@@ -1,35 +1,19 @@
 #include "tests/aax/AaxLibrary.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 namespace qt::aax::test {
 
-namespace {
-
-template <typename Proc>
-void Resolve(void* handle, const char* name, Proc& proc) {
-  proc = reinterpret_cast<Proc>(dlsym(handle, name));
-  if (proc == nullptr) throw std::runtime_error(std::string("missing entry point ") + name);
+AaxLibrary::AaxLibrary(const std::string& path) : mLibrary(path) {
+  mLibrary.Resolve("ACFRegisterPlugin", registerPlugin);
+  mLibrary.Resolve("ACFRegisterComponent", registerComponent);
+  mLibrary.Resolve("ACFGetClassFactory", getClassFactory);
+  mLibrary.Resolve("ACFCanUnloadNow", canUnloadNow);
+  mLibrary.Resolve("ACFStartup", startup);
+  mLibrary.Resolve("ACFShutdown", shutdown);
+  mLibrary.Resolve("ACFGetSDKVersion", getSdkVersion);
 }
-
-}  // namespace
-
-AaxLibrary::AaxLibrary(const std::string& path) : mHandle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-  if (mHandle == nullptr) throw std::runtime_error(dlerror());
-  Resolve(mHandle, "ACFRegisterPlugin", registerPlugin);
-  Resolve(mHandle, "ACFRegisterComponent", registerComponent);
-  Resolve(mHandle, "ACFGetClassFactory", getClassFactory);
-  Resolve(mHandle, "ACFCanUnloadNow", canUnloadNow);
-  Resolve(mHandle, "ACFStartup", startup);
-  Resolve(mHandle, "ACFShutdown", shutdown);
-  Resolve(mHandle, "ACFGetSDKVersion", getSdkVersion);
-}
-
-AaxLibrary::~AaxLibrary() { dlclose(mHandle); }
 
 AAX_Result RecordingController::GetSampleRate(double* rate) const {
   *rate = sampleRate;

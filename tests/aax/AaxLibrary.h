@@ -7,6 +7,7 @@
 #include "platform/aax/AAX_IEffectGUI.h"
 #include "platform/aax/AcfEntryPoints.h"
 #include "tests/aax/RecordingAaxHost.h"
+#include "tests/support/SharedLibrary.h"
 
 namespace qt::aax::test {
 
@@ -14,9 +15,6 @@ namespace qt::aax::test {
 class AaxLibrary {
  public:
   explicit AaxLibrary(const std::string& path);
-  ~AaxLibrary();
-  AaxLibrary(const AaxLibrary&) = delete;
-  AaxLibrary& operator=(const AaxLibrary&) = delete;
 
   ACFRegisterPluginProc registerPlugin = nullptr;
   ACFRegisterComponentProc registerComponent = nullptr;
@@ -27,7 +25,7 @@ class AaxLibrary {
   ACFGetSDKVersionProc getSdkVersion = nullptr;
 
  private:
-  void* mHandle = nullptr;
+  qt::test::SharedLibrary mLibrary;
 };
 
 // The host's side of one instance: answers the effect's questions and records the parameter

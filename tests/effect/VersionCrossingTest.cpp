@@ -1,42 +1,36 @@
 // States and user presets pass between the effect at 1.0.0 (the AAX library's) and at 1.0.1 (the
 // VST 3 and VST 2 libraries'), both ways, with the same values: neither reads the other's version.
 // Each version is a library of its own here (EffectModule.h), loaded side by side.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "effect/ParamIndex.h"
 #include "platform/framework/Base64.h"
 #include "tests/effect/EffectModule.h"
+#include "tests/support/SharedLibrary.h"
 
 namespace qt {
 namespace {
 
 namespace fs = std::filesystem;
 
-class EffectModule {
- public:
-  explicit EffectModule(const char* path) : mHandle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
-    if (mHandle == nullptr) throw std::runtime_error(dlerror());
-    Resolve("QtEffectCreate", create);
-    Resolve("QtEffectDestroy", destroy);
-    Resolve("QtEffectSetParam", setParam);
-    Resolve("QtEffectParam", param);
-    Resolve("QtEffectSaveState", saveState);
-    Resolve("QtEffectRestoreState", restoreState);
-    Resolve("QtEffectPageMessage", pageMessage);
+struct EffectModule {
+  explicit EffectModule(const char* path) : library(path) {
+    library.Resolve("QtEffectCreate", create);
+    library.Resolve("QtEffectDestroy", destroy);
+    library.Resolve("QtEffectSetParam", setParam);
+    library.Resolve("QtEffectParam", param);
+    library.Resolve("QtEffectSaveState", saveState);
+    library.Resolve("QtEffectRestoreState", restoreState);
+    library.Resolve("QtEffectPageMessage", pageMessage);
   }
-  ~EffectModule() { dlclose(mHandle); }
-  EffectModule(const EffectModule&) = delete;
-  EffectModule& operator=(const EffectModule&) = delete;
 
+  test::SharedLibrary library;
   QtEffectCreateProc create = nullptr;
   QtEffectDestroyProc destroy = nullptr;
   QtEffectSetParamProc setParam = nullptr;
@@ -44,14 +38,6 @@ class EffectModule {
   QtEffectSaveStateProc saveState = nullptr;
   QtEffectRestoreStateProc restoreState = nullptr;
   QtEffectPageMessageProc pageMessage = nullptr;
-
- private:
-  template <typename Proc>
-  void Resolve(const char* name, Proc& proc) {
-    proc = reinterpret_cast<Proc>(dlsym(mHandle, name));
-    if (proc == nullptr) throw std::runtime_error(name);
-  }
-  void* mHandle;
 };
 
 // Values away from every default, with the links off so that every value is its own.
@@ -62,16 +48,6 @@ const std::vector<std::pair<int, double>> kValues = {
 
 class VersionCrossingTest : public ::testing::Test {
  protected:
-  VersionCrossingTest() {
-    std::string pattern = (fs::temp_directory_path() / "qt-crossing-XXXXXX").string();
-    mDataHome = mkdtemp(pattern.data());
-    setenv("XDG_DATA_HOME", mDataHome.c_str(), 1);
-  }
-  ~VersionCrossingTest() override {
-    unsetenv("XDG_DATA_HOME");
-    fs::remove_all(mDataHome);
-  }
-
   struct Instance {
     Instance(EffectModule& module) : module(module), effect(module.create()) {}
     ~Instance() { module.destroy(effect); }
@@ -89,9 +65,9 @@ class VersionCrossingTest : public ::testing::Test {
     return R"({"msg":"SAMFUI","msgTag":)" + std::to_string(msgTag) + R"(,"ctrlTag":-1,"data":")" + data + R"("})";
   }
 
+  test::ScopedDataHome mDataHome;
   EffectModule mModule100{QT_EFFECT_MODULE_100};
   EffectModule mModule101{QT_EFFECT_MODULE_101};
-  fs::path mDataHome;
 };
 
 TEST_F(VersionCrossingTest, AStateCrossesBothWaysWithTheSameValues) {
@@ -119,7 +95,7 @@ TEST_F(VersionCrossingTest, AUserPresetCrossesBothWaysWithItsProgramVersion) {
     for (const auto& [paramIdx, value] : kValues) from->setParam(source.effect, paramIdx, value);
     from->pageMessage(source.effect, Samfui(kSaveUserPreset, name).c_str());
 
-    std::ifstream file(mDataHome / "QuorvaTrelix" / (name + ".fxp"), std::ios::binary);
+    std::ifstream file(fs::path(mDataHome.Path()) / "QuorvaTrelix" / (name + ".fxp"), std::ios::binary);
     std::array<unsigned char, 24> header{};
     ASSERT_TRUE(file.read(reinterpret_cast<char*>(header.data()), header.size()));
     EXPECT_EQ((header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23], programVersion);

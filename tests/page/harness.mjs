@@ -157,3 +157,21 @@ export class Editor {
 }
 
 export const spvfui = (sent) => sent.filter((m) => m.msg === 'SPVFUI');
+
+// Segment values from `from` to `to`, both included, in either direction.
+export const segmentRange = (from, to) =>
+  Array.from({ length: Math.abs(to - from) + 1 }, (_, i) => from + Math.sign(to - from) * i);
+
+// The data-value of every lit segment of meter `id`, top to bottom.
+export function litSegments(editor, id) {
+  return editor.page.evaluate((meterId) =>
+    Array.from(document.querySelectorAll(`#${meterId} p.meter-on`), (p) => Number(p.dataset.value)), id);
+}
+
+// Runs the page's clock (installed with the clock option) to `ms` after kPageStart, then makes the
+// script calls.
+export async function runClockTo(editor, ms, ...calls) {
+  const now = await editor.page.evaluate(() => Date.now());
+  await editor.page.clock.runFor(kPageStart + ms - now);
+  if (calls.length) await editor.call(...calls);
+}

@@ -2,23 +2,12 @@
 // gain-reduction meter lit from its top. The meters are created at kPageStart.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { kPageStart, openEditor, useBrowser } from './harness.mjs';
+import {
+  litSegments as lit, openEditor, runClockTo as at, segmentRange as range, useBrowser,
+} from './harness.mjs';
 
 const state = useBrowser();
 
-const range = (from, to) => Array.from({ length: Math.abs(to - from) + 1 }, (_, i) => from + Math.sign(to - from) * i);
-
-function lit(editor, id) {
-  return editor.page.evaluate((meterId) =>
-    Array.from(document.querySelectorAll(`#${meterId} p.meter-on`), (p) => Number(p.dataset.value)), id);
-}
-
-// Runs the page's clock to `ms` after the meters' creation, then sends the script calls.
-async function at(editor, ms, ...calls) {
-  const now = await editor.page.evaluate(() => Date.now());
-  await editor.page.clock.runFor(kPageStart + ms - now);
-  if (calls.length) await editor.call(...calls);
-}
 
 test('a level meter rises at once, falls 1 dB per 100 ms and holds its peak until the 3 s tick', async () => {
   const editor = await openEditor(state, { clock: true });

@@ -4,24 +4,13 @@
 // created at kPageStart.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { kEditor100HtmlPath, kPageStart, openEditor, spvfui, useBrowser } from './harness.mjs';
+import {
+  kEditor100HtmlPath, litSegments as lit, openEditor, runClockTo as at, segmentRange as range, spvfui, useBrowser,
+} from './harness.mjs';
 
 const state = useBrowser(kEditor100HtmlPath);
 
-const range = (from, to) => Array.from({ length: Math.abs(to - from) + 1 }, (_, i) => from + Math.sign(to - from) * i);
 const samfui = (sent) => sent.filter((m) => m.msg === 'SAMFUI').map((m) => [m.msgTag, m.text]);
-
-function lit(editor, id) {
-  return editor.page.evaluate((meterId) =>
-    Array.from(document.querySelectorAll(`#${meterId} p.meter-on`), (p) => Number(p.dataset.value)), id);
-}
-
-// Runs the page's clock to `ms` after the meters' creation, then sends the script calls.
-async function at(editor, ms, ...calls) {
-  const now = await editor.page.evaluate(() => Date.now());
-  await editor.page.clock.runFor(kPageStart + ms - now);
-  if (calls.length) await editor.call(...calls);
-}
 
 // [ms since the meters' creation, script call or null, lit segments of `meter` then or null]. A
 // fall step lands between the repaints at the same time, so it shows from the next repaint on.
