@@ -59,7 +59,8 @@ void DescribeProperties(AAX_IPropertyMap& properties, const AaxSetupInfo& setup)
   if (setup.mUsesHostGeneratedGUI != defaults.mUsesHostGeneratedGUI) {
     add(kUsesHostGeneratedGUI, setup.mUsesHostGeneratedGUI ? 1 : 0);
   }
-  if (setup.mSupportsMultiMono != defaults.mSupportsMultiMono) add(kSupportsMultiMono, setup.mSupportsMultiMono ? 1 : 0);
+  if (setup.mSupportsMultiMono != defaults.mSupportsMultiMono)
+    add(kSupportsMultiMono, setup.mSupportsMultiMono ? 1 : 0);
 }
 
 }  // namespace

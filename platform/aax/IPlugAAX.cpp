@@ -56,7 +56,8 @@ AAX_Result IPlugAAX::Initialize(AAX_IController* controller) {
   if (controller == nullptr) return AAX_ERROR_NULL_ARGUMENT;
   mController.store(controller);
   char hostName[kHostNameSize] = {};
-  if (controller->GetHostName(hostName, kHostNameSize - 1) == AAX_SUCCESS) SetHost(std::string_view(hostName, strnlen(hostName, kHostNameSize)));
+  if (controller->GetHostName(hostName, kHostNameSize - 1) == AAX_SUCCESS)
+    SetHost(std::string_view(hostName, strnlen(hostName, kHostNameSize)));
   double sampleRate = 0.0;
   if (controller->GetSampleRate(&sampleRate) == AAX_SUCCESS) SetSampleRate(sampleRate);
   PrepareProcessing();
@@ -65,10 +66,18 @@ AAX_Result IPlugAAX::Initialize(AAX_IController* controller) {
   return AAX_SUCCESS;
 }
 
-// The editor thread may still be telling the host of a latency: it finishes before we forget the host.
+// A call into the host that began before the host was forgotten ends before the host may go.
 AAX_Result IPlugAAX::Uninitialize() {
-  PostToEditor([this] { mController.store(nullptr); });
+  mController.store(nullptr);
+  while (mControllerUsers.load() > 0) std::this_thread::yield();
   return AAX_SUCCESS;
+}
+
+template <typename Call>
+void IPlugAAX::WithController(Call call) {
+  mControllerUsers.fetch_add(1);
+  if (AAX_IController* controller = mController.load()) call(*controller);
+  mControllerUsers.fetch_sub(1);
 }
 
 int IPlugAAX::ParamIndexOf(const char* paramId) const {
@@ -164,45 +173,53 @@ void IPlugAAX::RenderAudio(const float* const* inputs, std::int32_t nInputs, flo
                            std::int32_t nOutputs, std::int32_t nFrames) {
   if (outputs == nullptr) nOutputs = 0;
   if (inputs == nullptr) nInputs = 0;
+  if (nFrames > 0) {
+    for (std::int32_t c = 0; c < nOutputs; ++c) {
+      if (outputs[c] == nullptr) return;
+    }
+    for (std::int32_t c = 0; c < nInputs; ++c) {
+      if (inputs[c] == nullptr) return;
+    }
+  }
   ProcessHostBuffers(inputs, std::max(0, nInputs), outputs, std::max(0, nOutputs), nFrames, false);
 }
 
 // --- host notices ---
 
-bool IPlugAAX::RestoringOnThisThread() const {
-  return mRestoreThread.IsThisThread();
-}
+bool IPlugAAX::RestoringOnThisThread() const { return mRestoreThread.IsThisThread(); }
 
 void IPlugAAX::InformHostOfParamChange(int paramIdx, double normalized) {
-  AAX_IController* controller = mController.load();
-  if (controller == nullptr || RestoringOnThisThread() || !IsParamIndex(paramIdx)) return;
-  controller->SetParameterNormalizedValue(ParamId(paramIdx).c_str(), normalized);
+  if (RestoringOnThisThread() || !IsParamIndex(paramIdx)) return;
+  const std::string id = ParamId(paramIdx);
+  WithController([&](AAX_IController& host) { host.SetParameterNormalizedValue(id.c_str(), normalized); });
 }
 
 void IPlugAAX::BeginInformHostOfParamChange(int paramIdx) {
-  AAX_IController* controller = mController.load();
-  if (controller != nullptr && IsParamIndex(paramIdx)) controller->TouchParameter(ParamId(paramIdx).c_str());
+  if (!IsParamIndex(paramIdx)) return;
+  const std::string id = ParamId(paramIdx);
+  WithController([&](AAX_IController& host) { host.TouchParameter(id.c_str()); });
 }
 
 void IPlugAAX::EndInformHostOfParamChange(int paramIdx) {
-  AAX_IController* controller = mController.load();
-  if (controller != nullptr && IsParamIndex(paramIdx)) controller->ReleaseParameter(ParamId(paramIdx).c_str());
+  if (!IsParamIndex(paramIdx)) return;
+  const std::string id = ParamId(paramIdx);
+  WithController([&](AAX_IController& host) { host.ReleaseParameter(id.c_str()); });
 }
 
 void IPlugAAX::InformHostOfLatencyChange(int) { mLatencyChangePending.Store(true); }
 
 void IPlugAAX::TellHostOfPendingLatency() {
-  AAX_IController* controller = mController.load();
-  if (controller == nullptr || !mLatencyChangePending.Exchange(false)) return;
-  controller->SetSignalLatency(Latency());
+  WithController([this](AAX_IController& host) {
+    if (mLatencyChangePending.Exchange(false)) host.SetSignalLatency(Latency());
+  });
 }
 
 // --- the editor's view ---
 
 void IPlugAAX::RequestHostEditorSize(int width, int height) {
   if (!Config().hasEditor) return;
-  mHostCalls.Push({.kind = HostCallQueue::Call::Kind::kResizeView, .width = width, .height = height,
-                   .view = mViewNumber.load()});
+  mHostCalls.Push(
+      {.kind = HostCallQueue::Call::Kind::kResizeView, .width = width, .height = height, .view = mViewNumber.load()});
 }
 
 void IPlugAAX::OnViewCreated(AAX_IViewContainer& container, const MakeWebView& make) {

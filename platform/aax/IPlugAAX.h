@@ -54,8 +54,7 @@ class IPlugAAX : private SharedEditorThread,
   aax::AAX_Result GetParameterNormalizedValue(const char* paramId, double* normalized) const override;
   aax::AAX_Result UpdateParameterNormalizedValue(const char* paramId, double normalized) override;
   aax::AAX_Result GetChunkSize(aax::AAX_CTypeID chunkId, std::uint32_t* size) override;
-  aax::AAX_Result GetChunk(aax::AAX_CTypeID chunkId, void* data, std::uint32_t capacity,
-                           std::uint32_t* size) override;
+  aax::AAX_Result GetChunk(aax::AAX_CTypeID chunkId, void* data, std::uint32_t capacity, std::uint32_t* size) override;
   aax::AAX_Result SetChunk(aax::AAX_CTypeID chunkId, const void* data, std::uint32_t size) override;
   aax::AAX_Result NotificationReceived(aax::AAX_CTypeID type, const void* data, std::uint32_t size) override;
   void RenderAudio(const float* const* inputs, std::int32_t nInputs, float* const* outputs, std::int32_t nOutputs,
@@ -88,11 +87,15 @@ class IPlugAAX : private SharedEditorThread,
 
  private:
   void TellHostOfPendingLatency();
+  // Runs call with the host's side while there is one; Uninitialize waits for calls under way.
+  template <typename Call>
+  void WithController(Call call);
   bool RestoringOnThisThread() const;
 
   aax::LiveObject mLiveObject;
   RefCount mRefCount;
   std::atomic<aax::AAX_IController*> mController{nullptr};
+  std::atomic<int> mControllerUsers{0};
   // Set by SetChunk on the restoring thread for its duration: the host hears nothing of a restore.
   ThreadMark mRestoreThread;
   RelaxedAtomic<bool> mLatencyChangePending{false};

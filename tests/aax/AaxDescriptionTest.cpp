@@ -45,8 +45,9 @@ std::vector<std::string> FullDescription() {
   // Mono: 'IEF1' and 'IEA1'; stereo: 'IEF2' and 'IEA2'.
   for (const auto& step : Algorithm("0x49454631", "0x49454131", "0x00000001")) calls.push_back(step);
   for (const auto& step : Algorithm("0x49454632", "0x49454132", "0x00010002")) calls.push_back(step);
-  for (const char* step : {"AddCreateProc 0", "AddCreateProc 1", "RegisterEffectInCollection com.Quorva.aax.QuorvaTrelix",
-                           "SetCollectionMaker Quorva", "SetCollectionVersion 0x00010000"}) {
+  for (const char* step :
+       {"AddCreateProc 0", "AddCreateProc 1", "RegisterEffectInCollection com.Quorva.aax.QuorvaTrelix",
+        "SetCollectionMaker Quorva", "SetCollectionVersion 0x00010000"}) {
     calls.push_back(step);
   }
   return calls;
@@ -83,7 +84,8 @@ TEST_F(AaxRegistrationTest, FailingCallsAreOredTracedAndStillSetMakerAndVersion)
       {{{"AddEffectName", AAX_ERROR_INVALID_PARAMETER_ID}}, AAX_ERROR_INVALID_PARAMETER_ID, 3},
       {{{"AddEffectCategory", AAX_ERROR_NULL_OBJECT}}, AAX_ERROR_NULL_OBJECT, 3},
       {{{"AddEffectName", AAX_ERROR_INVALID_PARAMETER_ID}, {"AddEffectCategory", AAX_ERROR_NULL_OBJECT}},
-       AAX_ERROR_INVALID_PARAMETER_ID | AAX_ERROR_NULL_OBJECT, 3},
+       AAX_ERROR_INVALID_PARAMETER_ID | AAX_ERROR_NULL_OBJECT,
+       3},
       {{{"AddCreateProc", AAX_ERROR_UNIMPLEMENTED}}, AAX_ERROR_UNIMPLEMENTED, 1},
       {{{"RegisterEffectInCollection", AAX_ERROR_INVALID_ARGUMENT}}, AAX_ERROR_INVALID_ARGUMENT, 1},
   };
@@ -112,10 +114,13 @@ TEST_F(AaxRegistrationTest, AFailingAlgorithmCallEndsTheRegistrationWithItsResul
   mHost.Log().failures["AddAudioIn"] = AAX_ERROR_INVALID_ARGUMENT;
   EXPECT_EQ(Register(), AAX_ERROR_INVALID_ARGUMENT);
   EXPECT_EQ(mDefinition, nullptr);
-  const std::vector<std::string> expected = {
-      "NewEffectDescriptor", "AddEffectName QuorvaTrelix", "AddCollectionName QuorvaTrelix",
-      "AddEffectCategory 0x00000000", "NewComponentDescriptor", "AddAudioIn",
-      "Trace AAXRegisterPlugin exception caught: AAX call failed"};
+  const std::vector<std::string> expected = {"NewEffectDescriptor",
+                                             "AddEffectName QuorvaTrelix",
+                                             "AddCollectionName QuorvaTrelix",
+                                             "AddEffectCategory 0x00000000",
+                                             "NewComponentDescriptor",
+                                             "AddAudioIn",
+                                             "Trace AAXRegisterPlugin exception caught: AAX call failed"};
   EXPECT_EQ(Calls(), expected);
 }
 

@@ -106,9 +106,12 @@ TEST_F(AaxInstanceTest, ChunksRoundTripAndAnyBytesAreSurvived) {
 
   EXPECT_EQ(other->SetChunk(0x6E6F6E65, saved.data(), static_cast<std::uint32_t>(saved.size())),
             AAX_ERROR_INVALID_CHUNK_ID);
-  const std::vector<std::vector<std::uint8_t>> garbage = {
-      {}, {1, 2, 3}, {0xFF, 0xFF, 0xFF, 0x7F, '{'}, {0x00, 0x00, 0x00, 0x80}, {5, 0, 0, 0, '[', '{', '"', 0xC3, 0x28},
-      {8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x7F}};
+  const std::vector<std::vector<std::uint8_t>> garbage = {{},
+                                                          {1, 2, 3},
+                                                          {0xFF, 0xFF, 0xFF, 0x7F, '{'},
+                                                          {0x00, 0x00, 0x00, 0x80},
+                                                          {5, 0, 0, 0, '[', '{', '"', 0xC3, 0x28},
+                                                          {8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x7F}};
   for (const auto& bytes : garbage) {
     other->SetChunk(IPlugAAX::kStateChunkId, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     for (double value : AllNormalized(*other)) EXPECT_TRUE(value >= 0.0 && value <= 1.0) << value;

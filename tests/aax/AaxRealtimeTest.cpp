@@ -23,7 +23,8 @@ TEST_F(AaxInstanceTest, RenderAudioAllocatesNothingOnceConfigured) {
     effect->UpdateParameterNormalizedValue(ParamId(11).c_str(), mode / 4.0);
     effect->RenderAudio(inputs, 2, outputs, 2, kMaxBlock);
     const long allocations = qt::test::AllocationsDuring([&] {
-      for (int frames : {1, 17, 64, kMaxBlock - 1, kMaxBlock, 0, -3}) effect->RenderAudio(inputs, 2, outputs, 2, frames);
+      for (int frames : {1, 17, 64, kMaxBlock - 1, kMaxBlock, 0, -3})
+        effect->RenderAudio(inputs, 2, outputs, 2, frames);
       effect->RenderAudio(inputs, 1, outputs, 1, 64);
     });
     EXPECT_EQ(allocations, 0);

@@ -15,7 +15,8 @@ namespace {
 
 // Values far from every default, with "Link ceiling" and "Link I/O" off so that followers keep
 // their own values when a restore applies the links again.
-const std::vector<std::pair<int, double>> kEdits = {{5, 0.0}, {8, 0.0}, {3, 0.9}, {4, 0.25}, {6, 0.7}, {7, 0.2}, {11, 0.5}, {9, 1.0}};
+const std::vector<std::pair<int, double>> kEdits = {{5, 0.0}, {8, 0.0}, {3, 0.9},  {4, 0.25},
+                                                    {6, 0.7}, {7, 0.2}, {11, 0.5}, {9, 1.0}};
 
 class AaxVst3CrossingTest : public AaxInstanceTest {
  protected:
@@ -30,7 +31,8 @@ class AaxVst3CrossingTest : public AaxInstanceTest {
 
   static std::vector<double> Vst3Values(host::PluginInstance& instance) {
     std::vector<double> values;
-    for (int i = 0; i < 12; ++i) values.push_back(instance.Controller()->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(i)));
+    for (int i = 0; i < 12; ++i)
+      values.push_back(instance.Controller()->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(i)));
     return values;
   }
 
@@ -55,7 +57,8 @@ TEST_F(AaxVst3CrossingTest, AStateCrossesBetweenTheLibrariesBothWaysWithTheSameV
   const std::vector<std::uint8_t> saved = vst3->SaveState();
   ASSERT_NE(std::string(saved.begin(), saved.end()).find(R"("version":"1.0.1")"), std::string::npos);
   auto back = NewEffect();
-  ASSERT_EQ(back->SetChunk(IPlugAAX::kStateChunkId, saved.data(), static_cast<std::uint32_t>(saved.size())), AAX_SUCCESS);
+  ASSERT_EQ(back->SetChunk(IPlugAAX::kStateChunkId, saved.data(), static_cast<std::uint32_t>(saved.size())),
+            AAX_SUCCESS);
   ExpectSameValues(AllNormalized(*back), vst3Values);
 }
 

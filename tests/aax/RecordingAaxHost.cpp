@@ -44,7 +44,8 @@ class PropertyMap final : public AAX_IPropertyMap {
  public:
   explicit PropertyMap(CallLog& log) : mLog(log) {}
   AAX_Result AddProperty(AAX_EProperty property, std::int32_t value) override {
-    return mLog.Record("AddProperty", std::string(PropertyName(property)) + " " + Hex(static_cast<std::uint32_t>(value)));
+    return mLog.Record("AddProperty",
+                       std::string(PropertyName(property)) + " " + Hex(static_cast<std::uint32_t>(value)));
   }
 
  private:
@@ -146,7 +147,8 @@ const AAX_ICollection* RecordingAaxHost::Collection() const { return mCollection
 std::map<AAX_CTypeID, AAX_CProcPtr> RecordingAaxHost::CreateProcs() const {
   std::map<AAX_CTypeID, AAX_CProcPtr> procs;
   if (mCollection) {
-    for (const auto& descriptor : mCollection->descriptors) procs.insert(descriptor->procs.begin(), descriptor->procs.end());
+    for (const auto& descriptor : mCollection->descriptors)
+      procs.insert(descriptor->procs.begin(), descriptor->procs.end());
   }
   return procs;
 }

@@ -89,8 +89,9 @@ TEST_F(Version100Test, TheStartingStateStaysUntilTheHostSetsValues) {
 TEST_F(Version100Test, VersionWordTextsLimitsAndPageAreThoseOf100) {
   const PluginConfig& config = mEffect->Config();
   EXPECT_EQ(config.versionCode, 0x00010000);
-  EXPECT_EQ(std::vector<int>({config.minEditorWidth, config.maxEditorWidth, config.minEditorHeight, config.maxEditorHeight}),
-            std::vector<int>({540, 2160, 360, 1440}));
+  EXPECT_EQ(
+      std::vector<int>({config.minEditorWidth, config.maxEditorWidth, config.minEditorHeight, config.maxEditorHeight}),
+      std::vector<int>({540, 2160, 360, 1440}));
   EXPECT_EQ(mEffect->EditorWidth(), 1080);
   EXPECT_EQ(mEffect->EditorHeight(), 720);
 

@@ -41,10 +41,12 @@ struct EffectModule {
 };
 
 // Values away from every default, with the links off so that every value is its own.
-const std::vector<std::pair<int, double>> kValues = {
-    {kLinkKnee, 0.0},   {kLinkCeiling, 0.0}, {kLinkInOut, 0.0},   {kPositiveKneeWidth, 2.5},
-    {kNegativeKneeWidth, 7.5}, {kPositiveCeiling, -3.3}, {kNegativeCeiling, -12.5}, {kInput, 4.2},
-    {kOutput, -7.1},    {kDelta, 1.0},       {kOversampling, 2.0}};
+const std::vector<std::pair<int, double>> kValues = {{kLinkKnee, 0.0},          {kLinkCeiling, 0.0},
+                                                     {kLinkInOut, 0.0},         {kPositiveKneeWidth, 2.5},
+                                                     {kNegativeKneeWidth, 7.5}, {kPositiveCeiling, -3.3},
+                                                     {kNegativeCeiling, -12.5}, {kInput, 4.2},
+                                                     {kOutput, -7.1},           {kDelta, 1.0},
+                                                     {kOversampling, 2.0}};
 
 class VersionCrossingTest : public ::testing::Test {
  protected:
@@ -71,13 +73,16 @@ class VersionCrossingTest : public ::testing::Test {
 };
 
 TEST_F(VersionCrossingTest, AStateCrossesBothWaysWithTheSameValues) {
-  for (const auto& [from, to, version] : {std::tuple{&mModule100, &mModule101, "1.0.0"}, std::tuple{&mModule101, &mModule100, "1.0.1"}}) {
+  for (const auto& [from, to, version] :
+       {std::tuple{&mModule100, &mModule101, "1.0.0"}, std::tuple{&mModule101, &mModule100, "1.0.1"}}) {
     SCOPED_TRACE(version);
     Instance source(*from);
     for (const auto& [paramIdx, value] : kValues) from->setParam(source.effect, paramIdx, value);
     std::vector<std::uint8_t> state(4096);
-    state.resize(static_cast<std::size_t>(from->saveState(source.effect, state.data(), static_cast<int>(state.size()))));
-    EXPECT_NE(std::string(state.begin(), state.end()).find(std::string(R"("version":")") + version + '"'), std::string::npos);
+    state.resize(
+        static_cast<std::size_t>(from->saveState(source.effect, state.data(), static_cast<int>(state.size()))));
+    EXPECT_NE(std::string(state.begin(), state.end()).find(std::string(R"("version":")") + version + '"'),
+              std::string::npos);
 
     Instance target(*to);
     to->restoreState(target.effect, state.data(), static_cast<int>(state.size()));
@@ -88,7 +93,8 @@ TEST_F(VersionCrossingTest, AStateCrossesBothWaysWithTheSameValues) {
 TEST_F(VersionCrossingTest, AUserPresetCrossesBothWaysWithItsProgramVersion) {
   constexpr int kSaveUserPreset = 102;
   constexpr int kLoadUserPreset = 101;
-  for (const auto& [from, to, programVersion] : {std::tuple{&mModule100, &mModule101, 10000}, std::tuple{&mModule101, &mModule100, 10001}}) {
+  for (const auto& [from, to, programVersion] :
+       {std::tuple{&mModule100, &mModule101, 10000}, std::tuple{&mModule101, &mModule100, 10001}}) {
     SCOPED_TRACE(programVersion);
     const std::string name = "saved by " + std::to_string(programVersion);
     Instance source(*from);
