@@ -10,11 +10,6 @@ namespace qt {
 
 namespace {
 
-InstanceInfo WithEditorLoop(InstanceInfo info, EditorLoop& loop) {
-  info.editorLoop = &loop;
-  return info;
-}
-
 // The record's identity, counts and flags, as the configuration gives them.
 vst2::PluginRecord MakeRecord(const IPluginBase& plug, int latency) {
   vst2::PluginRecord record;

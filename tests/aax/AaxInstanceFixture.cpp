@@ -6,10 +6,10 @@ namespace qt::aax::test {
 
 std::unique_ptr<AaxLibrary> AaxInstanceTest::sLibrary;
 std::unique_ptr<RecordingAaxHost> AaxInstanceTest::sHost;
-std::unique_ptr<qt::test::ScopedDataHome> AaxInstanceTest::sDataHome;
+std::unique_ptr<qt::test::TempDataHome> AaxInstanceTest::sDataHome;
 
 void AaxInstanceTest::SetUpTestSuite() {
-  sDataHome = std::make_unique<qt::test::ScopedDataHome>();
+  sDataHome = std::make_unique<qt::test::TempDataHome>();
   sLibrary = std::make_unique<AaxLibrary>(QT_AAX_LIBRARY);
   sHost = std::make_unique<RecordingAaxHost>();
   AAX_ICollection* definition = nullptr;

@@ -8,6 +8,7 @@
 
 #include "tests/aax/AaxLibrary.h"
 #include "tests/support/SharedLibrary.h"
+#include "tests/support/TempDataHome.h"
 
 namespace qt::aax::test {
 
@@ -33,7 +34,7 @@ class AaxInstanceTest : public ::testing::Test {
 
   static std::unique_ptr<AaxLibrary> sLibrary;
   static std::unique_ptr<RecordingAaxHost> sHost;
-  static std::unique_ptr<qt::test::ScopedDataHome> sDataHome;
+  static std::unique_ptr<qt::test::TempDataHome> sDataHome;
 };
 
 // The host's identifier of parameter paramIdx.

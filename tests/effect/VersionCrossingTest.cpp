@@ -13,6 +13,7 @@
 #include "platform/framework/Base64.h"
 #include "tests/effect/EffectModule.h"
 #include "tests/support/SharedLibrary.h"
+#include "tests/support/TempDataHome.h"
 
 namespace qt {
 namespace {
@@ -67,7 +68,7 @@ class VersionCrossingTest : public ::testing::Test {
     return R"({"msg":"SAMFUI","msgTag":)" + std::to_string(msgTag) + R"(,"ctrlTag":-1,"data":")" + data + R"("})";
   }
 
-  test::ScopedDataHome mDataHome;
+  test::TempDataHome mDataHome;
   EffectModule mModule100{QT_EFFECT_MODULE_100};
   EffectModule mModule101{QT_EFFECT_MODULE_101};
 };

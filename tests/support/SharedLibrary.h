@@ -25,19 +25,5 @@ class SharedLibrary {
   void* mHandle;
 };
 
-// A fresh temporary folder as $XDG_DATA_HOME for the length of the object, removed with it, so the
-// per-user folder of every instance is private to the test.
-class ScopedDataHome {
- public:
-  ScopedDataHome();
-  ~ScopedDataHome();
-  ScopedDataHome(const ScopedDataHome&) = delete;
-  ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-
-  const std::string& Path() const { return mPath; }
-
- private:
-  std::string mPath;
-};
 
 }  // namespace qt::test
