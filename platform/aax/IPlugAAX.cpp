@@ -159,14 +159,12 @@ AAX_Result IPlugAAX::NotificationReceived(AAX_CTypeID type, const void* data, st
     const std::uint32_t length = std::min(size, kMaxTrackNameBytes);
     name.assign(text, std::find(text, text + length, '\0'));
   }
-  std::lock_guard lock(mTrackNameMutex);
-  mTrackName = std::move(name);
+  mTrackName.Set(std::move(name));
   return AAX_SUCCESS;
 }
 
 std::string IPlugAAX::HostTrackName() const {
-  std::lock_guard lock(mTrackNameMutex);
-  return mTrackName;
+  return mTrackName.Get();
 }
 
 void IPlugAAX::RenderAudio(const float* const* inputs, std::int32_t nInputs, float* const* outputs,

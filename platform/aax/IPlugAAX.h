@@ -11,6 +11,7 @@
 #include "platform/aax/IPlugAAXView_Interface.h"
 #include "platform/aax/LiveObjectCount.h"
 #include "platform/framework/HostCallQueue.h"
+#include "platform/framework/GuardedText.h"
 #include "platform/framework/IPlugAPIBase.h"
 #include "platform/framework/IPlugProcessor.h"
 #include "platform/framework/RefCount.h"
@@ -99,8 +100,7 @@ class IPlugAAX : private SharedEditorThread,
   // Set by SetChunk on the restoring thread for its duration: the host hears nothing of a restore.
   ThreadMark mRestoreThread;
   RelaxedAtomic<bool> mLatencyChangePending{false};
-  mutable std::mutex mTrackNameMutex;
-  std::string mTrackName;
+  GuardedText mTrackName;
   // Each stored view gets the next number; a request carries the number current when it was made.
   std::atomic<int> mViewNumber{0};
   HostCallQueue mHostCalls;

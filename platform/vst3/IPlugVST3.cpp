@@ -471,14 +471,12 @@ tresult PLUGIN_API IPlugVST3::setChannelContextInfos(Vst::IAttributeList* list) 
     return kResultOk;
   }
   std::string utf8 = vst3::ToUtf8(name, std::size(name));
-  std::lock_guard lock(mTrackNameMutex);
-  mTrackName = std::move(utf8);
+  mTrackName.Set(std::move(utf8));
   return kResultOk;
 }
 
 std::string IPlugVST3::HostTrackName() const {
-  std::lock_guard lock(mTrackNameMutex);
-  return mTrackName;
+  return mTrackName.Get();
 }
 
 }  // namespace qt

@@ -2,6 +2,7 @@
 
 #include "dsp/RelaxedAtomic.h"
 #include "platform/framework/HostCallRouter.h"
+#include "platform/framework/GuardedText.h"
 #include "platform/framework/IPlugAPIBase.h"
 #include "platform/framework/IPlugProcessor.h"
 #include "platform/framework/SharedEditorThread.h"
@@ -158,8 +159,7 @@ class IPlugVST3 : private SharedEditorThread,
   ThreadMark mRestoreThread;
   Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr;
 
-  mutable std::mutex mTrackNameMutex;
-  std::string mTrackName;
+  GuardedText mTrackName;
 
   // The attached view, host UI thread only.
   vst3::Vst3EditorView* mView = nullptr;
