@@ -1,7 +1,5 @@
 #include "formats/aax/AaxCreateProcs.h"
 
-#include <exception>
-
 #include "effect/CreatePluginInstance.h"
 #include "effect/QuorvaTrelix.h"
 
@@ -11,7 +9,7 @@ void* CreateAaxEffect() {
   QuorvaTrelix* effect = nullptr;
   try {
     effect = CreatePluginInstance(InstanceInfo{});
-  } catch (const std::exception&) {
+  } catch (...) {  // nothing may cross into the host
     return nullptr;
   }
   effect->StartEditorWork();

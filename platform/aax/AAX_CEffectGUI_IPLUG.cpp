@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -77,8 +78,11 @@ AAX_Result AAX_CEffectGUI_IPLUG::GetViewSize(AAX_Point* size) const {
   return AAX_SUCCESS;
 }
 
+// Our window in the host's follows the size the host was asked for, as the page inside it does.
 AAX_Result AAX_CEffectGUI_IPLUG::TimerWakeup() {
-  if (mPlug != nullptr) mPlug->RunHostCalls();
+  if (mPlug == nullptr) return AAX_SUCCESS;
+  const std::optional<AAX_Point> asked = mPlug->RunHostCalls();
+  if (asked && mWindow) mWindow->Resize(static_cast<int>(asked->horz), static_cast<int>(asked->vert));
   return AAX_SUCCESS;
 }
 

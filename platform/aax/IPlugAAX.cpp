@@ -234,13 +234,16 @@ void IPlugAAX::OnViewRemoved() {
   PostToEditor([this] { CloseEditor(); });
 }
 
-void IPlugAAX::RunHostCalls() {
+std::optional<AAX_Point> IPlugAAX::RunHostCalls() {
   IPlugAAXView_Interface* view = GetEmbeddedAaxView();
+  std::optional<AAX_Point> asked;
   for (const HostCallQueue::Call& call : mHostCalls.Take()) {
     AAX_IViewContainer* container = view != nullptr ? view->ViewContainer() : nullptr;
     if (container == nullptr || call.view != mViewNumber.load()) continue;
-    container->SetViewSize(AAX_Point{static_cast<float>(call.height), static_cast<float>(call.width)});
+    asked = AAX_Point{static_cast<float>(call.height), static_cast<float>(call.width)};
+    container->SetViewSize(*asked);
   }
+  return asked;
 }
 
 }  // namespace qt

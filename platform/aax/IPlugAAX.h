@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "dsp/RelaxedAtomic.h"
 #include "platform/aax/AAX_IEffectParameters.h"
+#include "platform/aax/AAX_IViewContainer.h"
 #include "platform/aax/IPlugAAXView_Interface.h"
 #include "platform/aax/LiveObjectCount.h"
 #include "platform/framework/HostCallQueue.h"
@@ -67,7 +69,8 @@ class IPlugAAX : private SharedEditorThread,
   void OnViewCreated(aax::AAX_IViewContainer& container, const MakeWebView& make);
   void OnViewRemoved();
   // The host's timer call: the editor-size requests made for the stored view reach its container.
-  void RunHostCalls();
+  // Returns the last size asked for, if any.
+  std::optional<aax::AAX_Point> RunHostCalls();
 
   // The track name the host reported, UTF-8; empty until it does.
   std::string HostTrackName() const override;
