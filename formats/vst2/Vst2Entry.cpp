@@ -1,7 +1,5 @@
 // The VST 2 library's entry points: VSTPluginMain and, under its older name, main. Each call makes
 // one instance and hands the host its plug-in record; the host ends the instance through the record.
-#include <exception>
-
 #include "effect/CreatePluginInstance.h"
 #include "effect/QuorvaTrelix.h"
 #include "platform/vst2/Vst2Interface.h"
@@ -14,10 +12,11 @@ qt::vst2::PluginRecord* CreateInstanceRecord(qt::vst2::HostCallback hostCallback
   qt::QuorvaTrelix* effect = nullptr;
   try {
     effect = qt::CreatePluginInstance(info);
-  } catch (const std::exception&) {
-    return nullptr;  // the host is handed no record
+    effect->EnsureFactoryPresets();
+  } catch (...) {  // nothing may cross into the host, which is handed no record
+    delete effect;
+    return nullptr;
   }
-  effect->EnsureFactoryPresets();
   qt::vst2::PluginRecord& record = effect->Record();
   if (record.numPrograms <= 0) record.numPrograms = 1;  // hosts expect at least one program
   effect->StartEditorWork();
