@@ -8,21 +8,21 @@ namespace qt {
 
 namespace {
 
-// Appends one argument for the conversion at the start of spec; the conversion's length, or 0.
-std::size_t AppendArg(std::string& target, std::string_view spec, const ScriptArg& arg) {
-  if (spec.starts_with("lu") && std::holds_alternative<unsigned long>(arg)) {
+// Appends one argument for the conversion that the text starts with; the conversion's length, or 0.
+std::size_t AppendArg(std::string& target, std::string_view conversion, const ScriptArg& arg) {
+  if (conversion.starts_with("lu") && std::holds_alternative<unsigned long>(arg)) {
     target += std::to_string(std::get<unsigned long>(arg));
     return 2;
   }
-  if (spec.starts_with('i') && std::holds_alternative<long long>(arg)) {
+  if (conversion.starts_with('i') && std::holds_alternative<long long>(arg)) {
     target += std::to_string(std::get<long long>(arg));
     return 1;
   }
-  if (spec.starts_with('f') && std::holds_alternative<double>(arg)) {
+  if (conversion.starts_with('f') && std::holds_alternative<double>(arg)) {
     target += FixedText(std::get<double>(arg), 6);
     return 1;
   }
-  if (spec.starts_with('s') && std::holds_alternative<std::string_view>(arg)) {
+  if (conversion.starts_with('s') && std::holds_alternative<std::string_view>(arg)) {
     target += std::get<std::string_view>(arg);
     return 1;
   }
