@@ -57,7 +57,9 @@ IPlugVST2::~IPlugVST2() = default;
 
 void IPlugVST2::StartEditorWork() {
   IPlugAPIBase::StartEditorWork();
-  AddEditorTimer(kIdlePeriod, [this] { mHostCalls.TellPendingLatency(); });
+  AddEditorTimer(kIdlePeriod, [this] {
+    if (mOpened.load(std::memory_order_acquire)) mHostCalls.TellPendingLatency();
+  });
 }
 
 // --- the record's entries ---

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -90,6 +91,9 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   ThreadMark mRestoreThread;
   ThreadMark mHostSetThread;
   RelaxedAtomic<bool> mHostBypass{false};
+  // Set once the host has opened the instance: before that, the host may still be filling in the
+  // record, so our editor thread does not call it. Release/acquire, for the record's fields.
+  std::atomic<bool> mOpened{false};
   RelaxedAtomic<int> mChannels;
   // What GetChunk hands the host stays valid until the next request of the same kind.
   StateChunk mProgramChunk;

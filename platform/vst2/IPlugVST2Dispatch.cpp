@@ -115,6 +115,7 @@ void IPlugVST2::Open() {
   CallHost(vst2::kHostGetProductString, 0, 0, product);
   SetHost(HostText(product, sizeof product));
   AnnounceAllParams(kSourceAnnouncement);
+  mOpened.store(true, std::memory_order_release);
 }
 
 // Ends the instance: its editor work first, so no task of it runs into a half-destroyed object.
