@@ -18,8 +18,8 @@
 #include "platform/framework/EditorLoop.h"
 #include "platform/framework/WebViewEditorDelegate.h"
 #include "platform/webview/ProcessWebView.h"
-#include "tests/editor-process/ProcessTree.h"
-#include "tests/editor-process/X11Probe.h"
+#include "tests/support/ProcessTree.h"
+#include "tests/support/X11Probe.h"
 #include "tests/webview/WebViewEventLog.h"
 
 #include <X11/extensions/XTest.h>

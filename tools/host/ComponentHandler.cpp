@@ -6,7 +6,7 @@ using namespace Steinberg;
 
 void ComponentHandler::Record(EditCall call, Vst::ParamID id, Vst::ParamValue value) {
   std::lock_guard lock(mMutex);
-  mEdits.push_back({call, id, value});
+  mEdits.push_back({call, id, value, std::this_thread::get_id()});
 }
 
 tresult PLUGIN_API ComponentHandler::beginEdit(Vst::ParamID id) {

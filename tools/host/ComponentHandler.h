@@ -12,7 +12,7 @@
 namespace qt::host {
 
 // The host's component handler: records the plug-in's edit calls in order and its restart requests,
-// with the thread each restart came from (hosts must never be asked to restart from their audio
+// with the thread each came from (hosts must never be asked to restart from their audio
 // thread). A restart hook lets a test act as a host that forwards the request to another thread.
 // Reference counted: a plug-in that holds it for a call keeps it alive past its host's end.
 class ComponentHandler final : public HostRefCounted<Steinberg::Vst::IComponentHandler> {
@@ -22,6 +22,7 @@ class ComponentHandler final : public HostRefCounted<Steinberg::Vst::IComponentH
     EditCall call;
     Steinberg::Vst::ParamID id;
     Steinberg::Vst::ParamValue value;  // kPerform only
+    std::thread::id thread;             // the plug-in's calling thread
   };
   struct Restart {
     Steinberg::int32 flags;

@@ -1,4 +1,4 @@
-#include "tests/editor-process/ProcessTree.h"
+#include "tests/support/ProcessTree.h"
 
 #include <dirent.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "tests/editor-process/XvfbDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <fcntl.h>
 #include <signal.h>
