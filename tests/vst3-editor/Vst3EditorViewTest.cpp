@@ -2,6 +2,7 @@
 // host's UI thread and runs the frame's run loop; the page is driven with XTEST's pointer and keys at
 // the places the page's layout (editor/page) gives its controls at 1080 x 720.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -189,9 +190,12 @@ class Vst3EditorViewTest : public Vst3BundleTest {
   // Waits, running the loop, until the host has heard of `id` and nothing more came for a while.
   std::vector<ComponentHandler::Edit> SettledEditsOf(Vst::ParamID id) {
     Frame().RunUntil([&] { return LastValue(mInstance->Handler().Edits(), id).has_value(); }, kAnswer);
-    std::size_t count = 0;
-    Frame().RunUntil([&] { return std::exchange(count, mInstance->Handler().Edits().size()) == count; }, kAnswer);
-    Frame().RunFor(300ms);
+    const Clock::time_point end = Clock::now() + kAnswer;
+    for (std::size_t count = 0; Clock::now() < end;) {
+      count = mInstance->Handler().Edits().size();
+      Frame().RunFor(300ms);
+      if (mInstance->Handler().Edits().size() == count) break;
+    }
     return mInstance->Handler().Edits();
   }
 
@@ -324,6 +328,24 @@ TEST_F(Vst3EditorViewTest, AHostChangeMovesThePagesControls) {
   SaveScreenshot("vst3-editor-host-change.png");
 }
 
+// The audio thread notices the latency change; the host hears of it on its UI thread.
+TEST_F(Vst3EditorViewTest, ALatencyChangeReachesTheHostOnItsUiThread) {
+  ASSERT_TRUE(OpenAndWaitForPage());
+  mInstance->Handler().Clear();
+  ParameterChanges changes;
+  changes.Add(kOversampling, 0, 0.0);  // "None"
+  std::thread audio([&] {
+    Planar block(2, kMaxBlock);
+    mInstance->Process(block.Pointers(), block.Pointers(), kMaxBlock, &changes, nullptr);
+  });
+  audio.join();
+  EXPECT_TRUE(Frame().RunUntil([&] { return !mInstance->Handler().Restarts().empty(); }, kAnswer));
+  for (const ComponentHandler::Restart& restart : mInstance->Handler().Restarts()) {
+    EXPECT_EQ(restart.flags & Vst::kLatencyChanged, Vst::kLatencyChanged);
+    EXPECT_EQ(restart.thread, std::this_thread::get_id());
+  }
+}
+
 TEST_F(Vst3EditorViewTest, TheResizeHandleAsksTheFrameForTheSizeUnderThePointer) {
   ASSERT_TRUE(OpenAndWaitForPage());
   // The page asks at most once per 100 ms; it keeps its 3:2 ratio.
@@ -380,7 +402,11 @@ TEST_F(Vst3EditorViewTest, KillingTheHostEndsItsEditorWithinASecond) {
   ASSERT_GT(host, 0);
   std::string window;
   char digit = 0;
-  while (read(readEnd.Get(), &digit, 1) == 1 && digit != '\n') window.push_back(digit);
+  pollfd readable{readEnd.Get(), POLLIN, 0};
+  while (poll(&readable, 1, static_cast<int>(std::chrono::milliseconds(kOpening).count())) == 1 &&
+         read(readEnd.Get(), &digit, 1) == 1 && digit != '\n') {
+    window.push_back(digit);
+  }
   ASSERT_FALSE(window.empty()) << "the host opened no view";
   const Window hostWindow = std::stoul(window);
 
