@@ -214,6 +214,7 @@ TEST_F(EditorProcessTest, AClickIntoTheEditorTakesTheKeyboardAndLeavingOrEscapeG
   Open(mParent, kParentSize);
   mView->LoadPageFromString(R"(<input id="box" style="position:absolute;left:0;top:0;width:200px;height:40px">
 <script>
+window.addEventListener('focus', () => IPlugSendMsg({active: true}));
 box.addEventListener('focus', () => IPlugSendMsg({focused: true}));
 box.addEventListener('input', () => IPlugSendMsg({value: box.value}));
 </script>)");
@@ -246,7 +247,9 @@ box.addEventListener('input', () => IPlugSendMsg({value: box.value}));
     XTestFakeButtonEvent(mX, 1, False, CurrentTime);
     XSync(mX, False);
     ASSERT_TRUE(PollUntil([&] { return focus() != mParent; })) << "the click takes the focus";
-    // The page takes the click in its own time; a key typed before could overtake it.
+    // The page takes the click in its own time; a key typed before could overtake it. The box
+    // keeps the page's focus from the first round, so the second waits for the page's window only.
+    ASSERT_TRUE(TurnUntilEntry(R"(message {"active":true})"));
     ASSERT_TRUE(byEscape || TurnUntilEntry(R"(message {"focused":true})"));
     type(XK_4);
     ASSERT_TRUE(TurnUntilEntry(byEscape ? R"(message {"value":"44"})" : R"(message {"value":"4"})"));
