@@ -242,7 +242,9 @@ box.addEventListener('input', () => IPlugSendMsg({value: box.value}));
   for (const bool byEscape : {false, true}) {
     SCOPED_TRACE(byEscape ? "Escape" : "pointer leaving");
     mEvents = {};
-    pointerTo(100, 20);
+    // Each round clicks elsewhere: two quick clicks on one spot are a double click, which selects
+    // the box's text.
+    pointerTo(byEscape ? 150 : 100, 20);
     XTestFakeButtonEvent(mX, 1, True, CurrentTime);
     XTestFakeButtonEvent(mX, 1, False, CurrentTime);
     XSync(mX, False);
