@@ -37,5 +37,8 @@ function(qt_add_effect_library target)
   target_link_libraries(${target}
     PUBLIC ${arg_BASE} qt_framework qt_dsp qt_os
     PRIVATE qt_editor_page nlohmann_json::nlohmann_json)
+  # The effect class and the JSON library are most of what each of these files costs to compile,
+  # and the class is compiled once per format and version: precompiled once per library.
+  target_precompile_headers(${target} PRIVATE <nlohmann/json.hpp> ${effect_dir}/QuorvaTrelix.h)
   qt_strict_warnings(${target})
 endfunction()

@@ -1,6 +1,13 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# GoogleTest's headers, precompiled once and used by every test program: they are most of what a
+# small test file costs to compile.
+add_executable(qt_test_precompiled EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tests/support/TestPrecompiled.cpp)
+target_link_libraries(qt_test_precompiled PRIVATE GTest::gtest GTest::gmock)
+target_precompile_headers(qt_test_precompiled PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+qt_strict_warnings(qt_test_precompiled)
+
 # qt_add_test(name SOURCES ... LIBS ... [LABELS ...] [SERIAL])
 # One GoogleTest executable; each test case becomes a CTest test carrying the labels. SERIAL: each
 # case runs alone, for tests whose processes must not wait for a busy machine.
@@ -9,6 +16,7 @@ function(qt_add_test name)
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   qt_strict_warnings(${name})
+  target_precompile_headers(${name} REUSE_FROM qt_test_precompiled)
   # ThreadSanitizer runs the concurrency tests only: the rest is not built there.
   if(QT_SANITIZE STREQUAL "thread" AND NOT "concurrency" IN_LIST arg_LABELS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)

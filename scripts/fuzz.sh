@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (preset "fuzz": clang, ASan + UBSan) and fuzzes each reader of outside
 # data for a bounded time (FUZZ_SECONDS each, default 30) from small seed corpora made here: the
 # state reader, the page's messages, the user preset files, the web-view protocol's lines and the
-# VST 2 bank chunks. Fails on any crash.
+# VST 2 bank chunks, all at once. Fails on any crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -64,18 +64,34 @@ seed_bank_chunk() {  # a bank as the VST 2 library writes it, and one slot unfil
   printf "tffp$(le32 65536)$(le32 5)empty$(le32 0)" >"$1/unfilled"
 }
 
-for target in state_reader page_message program_file webview_protocol bank_chunk; do
-  echo "--- $target"
-  dir="$build/fuzz-$target"
+# Fuzzes one reader for the bounded time; the run's log stays beside its corpus.
+fuzz_target() {
+  local target="$1" dir="$build/fuzz-$1"
   rm -rf "$dir/seeds"
   mkdir -p "$dir/seeds" "$dir/corpus" "$dir/artifacts"
   "seed_$target" "$dir/seeds"
-  log="$dir/run.log"
-  if ! "$build/fuzz/qt_fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$dir/artifacts/" "$dir/corpus" "$dir/seeds" >"$log" 2>&1; then
-    tail -n 80 "$log"
-    echo "the $target fuzzer failed; the input is in $dir/artifacts/" >&2
-    exit 1
-  fi
-  grep -E '^(Done|stat::number_of_executed_units)' "$log"
+  "$build/fuzz/qt_fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$dir/artifacts/" "$dir/corpus" "$dir/seeds" >"$dir/run.log" 2>&1
+}
+
+# All readers at once: the bound is then the whole run's, whatever the machine's core count.
+targets=(state_reader page_message program_file webview_protocol bank_chunk)
+pids=()
+for target in "${targets[@]}"; do
+  fuzz_target "$target" &
+  pids+=($!)
 done
+failed=0
+for i in "${!targets[@]}"; do
+  target="${targets[$i]}"
+  log="$build/fuzz-$target/run.log"
+  echo "--- $target"
+  if wait "${pids[$i]}"; then
+    grep -E '^(Done|stat::number_of_executed_units)' "$log"
+  else
+    tail -n 80 "$log"
+    echo "the $target fuzzer failed; the input is in $build/fuzz-$target/artifacts/" >&2
+    failed=1
+  fi
+done
+exit "$failed"

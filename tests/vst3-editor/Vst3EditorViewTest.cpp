@@ -155,7 +155,7 @@ class Vst3EditorViewTest : public Vst3BundleTest {
 
   void SaveScreenshot(const std::string& name) {
     std::filesystem::create_directories(QT_ARTIFACTS);
-    const std::string path = std::string(QT_ARTIFACTS) + "/" + name;
+    const std::string path = (std::filesystem::path(QT_ARTIFACTS) / name).string();
     EXPECT_TRUE(WritePng(Capture(), path)) << path;
   }
 
