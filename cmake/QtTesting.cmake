@@ -8,6 +8,9 @@ target_link_libraries(qt_test_precompiled PRIVATE GTest::gtest GTest::gmock)
 target_precompile_headers(qt_test_precompiled PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 qt_strict_warnings(qt_test_precompiled)
 
+# Every test program labelled `concurrency`: all that the ThreadSanitizer build needs to make.
+add_custom_target(qt_concurrency_tests)
+
 # qt_add_test(name SOURCES ... LIBS ... [LABELS ...] [SERIAL])
 # One GoogleTest executable; each test case becomes a CTest test carrying the labels. SERIAL: each
 # case runs alone, for tests whose processes must not wait for a busy machine.
@@ -17,6 +20,9 @@ function(qt_add_test name)
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   qt_strict_warnings(${name})
   target_precompile_headers(${name} REUSE_FROM qt_test_precompiled)
+  if("concurrency" IN_LIST arg_LABELS)
+    add_dependencies(qt_concurrency_tests ${name})
+  endif()
   # ThreadSanitizer runs the concurrency tests only: the rest is not built there.
   if(QT_SANITIZE STREQUAL "thread" AND NOT "concurrency" IN_LIST arg_LABELS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
