@@ -20,5 +20,5 @@ for bench in build/release/bench/qt_bench_*; do
   echo "ran $(basename "$bench")"
 done
 
-echo "=== fuzz (state reader, page messages, program files; bounded) ==="
+echo "=== fuzz (every reader of outside data, side by side; bounded) ==="
 scripts/fuzz.sh
