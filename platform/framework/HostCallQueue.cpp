@@ -19,6 +19,25 @@ void HostCallQueue::Push(const Call& call) {
     std::lock_guard lock(mMutex);
     mCalls.push_back(call);
   }
+  WakeUp();
+}
+
+void HostCallQueue::SetAccepting(bool accepting) {
+  std::lock_guard lock(mMutex);
+  mAccepting = accepting;
+}
+
+bool HostCallQueue::PushIfAccepting(const Call& call) {
+  {
+    std::lock_guard lock(mMutex);
+    if (!mAccepting) return false;
+    mCalls.push_back(call);
+  }
+  WakeUp();
+  return true;
+}
+
+void HostCallQueue::WakeUp() {
   // A counter that cannot take more is readable all the same: a failed write loses no wake-up.
   const std::uint64_t one = 1;
   if (mEventFd >= 0 && write(mEventFd, &one, sizeof one) < 0) return;

@@ -29,13 +29,21 @@ class HostCallQueue {
   int Descriptor() const { return mEventFd; }
 
   void Push(const Call& call);
+  // Whether PushIfAccepting takes calls in (while the host calls back on its UI thread). Switched
+  // under the queue's lock: a call is either queued before the switch, and taken after it, or
+  // refused.
+  void SetAccepting(bool accepting);
+  bool PushIfAccepting(const Call& call);
   // The waiting calls, in order; the descriptor is quiet again.
   std::vector<Call> Take();
 
  private:
+  void WakeUp();
+
   int mEventFd;
   std::mutex mMutex;
   std::vector<Call> mCalls;
+  bool mAccepting = false;
 };
 
 }  // namespace qt

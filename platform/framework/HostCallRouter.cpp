@@ -32,18 +32,12 @@ void HostCallRouter::EndEdit(int paramIdx) {
 }
 
 void HostCallRouter::Route(const Call& call) {
-  if (mOnUiThread.Load() && mLoop.IsLoopThread()) {
-    mQueue.Push(call);
-    // The host may have stopped calling back (and run the queue one last time) since the check:
-    // then no one else makes it. The queue's lock orders the two threads' steps.
-    if (!mOnUiThread.Load()) RunQueued();
-  } else {
-    mMake(call);
-  }
+  if (mLoop.IsLoopThread() && mQueue.PushIfAccepting(call)) return;
+  mMake(call);
 }
 
 void HostCallRouter::RouteToUiThreadOnly(const Call& call) {
-  if (mOnUiThread.Load()) mQueue.Push(call);
+  mQueue.PushIfAccepting(call);
 }
 
 void HostCallRouter::RunQueued() {

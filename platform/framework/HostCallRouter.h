@@ -33,7 +33,7 @@ class HostCallRouter {
   void RouteToUiThreadOnly(const Call& call);
 
   // Whether the host calls back on its UI thread (set while an editor is open there).
-  void SetHostCallsOnUiThread(bool callsBack) { mOnUiThread.Store(callsBack); }
+  void SetHostCallsOnUiThread(bool callsBack) { mQueue.SetAccepting(callsBack); }
   // Host UI thread: makes the queued calls, in order.
   void RunQueued();
   // Readable while calls wait, for a host run loop to watch; -1 when there is none.
@@ -51,7 +51,6 @@ class HostCallRouter {
   const EditorLoop& mLoop;
   MakeCall mMake;
   HostCallQueue mQueue;
-  RelaxedAtomic<bool> mOnUiThread{false};
   RelaxedAtomic<bool> mLatencyPending{false};
   // Per parameter: an edit the page began and has not ended.
   std::unique_ptr<RelaxedAtomic<bool>[]> mEditOpen;
