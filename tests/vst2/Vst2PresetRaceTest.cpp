@@ -38,7 +38,7 @@ TEST(Vst2PresetRaceTest, HostProgramCallsRaceThePageLoadingAUserPreset) {
   StoreParamValue(effect->ParamAt(kInput), -4.0);
   ASSERT_TRUE(effect->SaveProgramFile(UserPresetPath(UserDataFolder(), "Race")));
 
-  constexpr int kLoads = 300;
+  constexpr int kLoads = 1000;
   std::atomic<int> loads{0};
   std::atomic<bool> pageDone{false};
   effect->PostToEditor([&] {
