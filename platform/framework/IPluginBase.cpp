@@ -95,6 +95,7 @@ std::optional<StateValues> IPluginBase::ReadParamValuesFromChunk(const StateChun
 }
 
 void IPluginBase::DefaultParamValues() {
+  const std::lock_guard lock(mPresetMutex);  // stored as one, like a restore's values
   for (int i = 0; i < NParams(); ++i) StoreParamValue(ParamAt(i), ParamAt(i).Default());
 }
 

@@ -1,10 +1,12 @@
 // The host and the open page at the preset slots at once: the host saves its project (the bank
 // chunk), renames the program and reads its name on its thread, while the page loads a user preset
-// on the editor thread. Run under ThreadSanitizer and AddressSanitizer.
+// on the editor thread and another host thread asks for chunks too (without reading them, which the
+// next request may end). Run under ThreadSanitizer and AddressSanitizer.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
+#include <thread>
 
 #include "editor/EditorTags.h"
 #include "editor/UserDataFolder.h"
@@ -48,16 +50,23 @@ TEST(Vst2PresetRaceTest, HostProgramCallsRaceThePageLoadingAUserPreset) {
     pageDone.store(true);
   });
 
+  std::thread otherHostThread([&] {
+    for (int i = 0; !pageDone.load(); ++i) {
+      void* data = nullptr;
+      EXPECT_GT(record.dispatcher(&record, vst2::kOpGetChunk, i % 2, 0, &data, 0.0f), 0);
+    }
+  });
   int hostTurns = 0;
   for (; !pageDone.load() || hostTurns < 100; ++hostTurns) {
     void* bank = nullptr;
-    ASSERT_GT(record.dispatcher(&record, vst2::kOpGetChunk, 0, 0, &bank, 0.0f), 0);
+    EXPECT_GT(record.dispatcher(&record, vst2::kOpGetChunk, 0, 0, &bank, 0.0f), 0);
     char name[vst2::kProgramNameSize] = {};
     std::string newName = "Take " + std::to_string(hostTurns % 10);
     dispatch(vst2::kOpSetProgramName, newName.data());
-    ASSERT_EQ(dispatch(vst2::kOpGetProgramName, name), 1);
-    ASSERT_FALSE(std::string(name).empty());
+    EXPECT_EQ(dispatch(vst2::kOpGetProgramName, name), 1);
+    EXPECT_FALSE(std::string(name).empty());
   }
+  otherHostThread.join();
   EXPECT_EQ(loads.load(), kLoads);
   EXPECT_EQ(ParamValue(effect->ParamAt(kInput)), -4.0);
   dispatch(vst2::kOpClose);  // ends the instance
