@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,10 @@ class QuorvaTrelix : public FormatWrapper {
   void ApplyParamChange(int paramIdx, ParamChangeSource source, int sampleOffset) override;
   void SendLinkedParamToEditor(int paramIdx, ParamChangeSource source) override;
 
-  // Saved state: a little-endian int32 byte count and compact JSON naming every parameter.
+  // Saved state: a little-endian int32 byte count and compact JSON naming every parameter. A text
+  // that is not that JSON, whole and of the right types, is read as the plain form or refused.
   bool WriteStateChunk(StateChunk& chunk) override;
-  int ReadStateChunk(const StateChunk& chunk, int startPos) override;
+  std::optional<StateValues> ParseStateChunk(const StateChunk& chunk, int startPos) const override;
 
   // The editor side: the page's start-up state, the 50 ms meters and curve, the page's messages.
   void SendEditorStartupState() override;
@@ -70,9 +72,8 @@ class QuorvaTrelix : public FormatWrapper {
   void ProcessOuterRate(double** inputs, double** outputs, int nFrames);
   void ProcessFullRate(double** inputs, double** outputs, int nFrames);
 
-  // Gives every parameter named in the JSON state text its value, then applies all parameters.
-  // Throws the JSON library's errors.
-  void RestoreStateText(const std::string& text);
+  // The value the JSON state text gives each parameter it names. Throws the JSON library's errors.
+  std::vector<std::optional<double>> ValuesInStateText(const std::string& text) const;
 
   // Editor side.
   void LoadEditorPage();

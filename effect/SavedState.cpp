@@ -1,7 +1,8 @@
 #include <algorithm>
-#include <climits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "effect/QuorvaTrelix.h"
 #include "effect/VersionProfile.h"
@@ -13,10 +14,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kLengthFieldSize = 4;
-
-int SaturateToInt(long long value) {
-  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
 
 }  // namespace
 
@@ -33,40 +30,37 @@ bool QuorvaTrelix::WriteStateChunk(StateChunk& chunk) {
   return chunk.Size() > 0;
 }
 
-void QuorvaTrelix::RestoreStateText(const std::string& text) {
+std::vector<std::optional<double>> QuorvaTrelix::ValuesInStateText(const std::string& text) const {
   Json document = Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
   // Non-const access on purpose: a missing key is added as null and a null document becomes an
-  // object, so "{}", "null" and absent "params" all restore nothing without an error.
+  // object, so "{}", "null" and absent "params" all give no value without an error.
   Json& params = document["params"];
+  std::vector<std::optional<double>> values(kParamCount);
   for (std::size_t c = 0; c < params.size(); ++c) {
     Json& entry = params[c];
     const std::string name = entry["name"].get<std::string>();
     for (int i = 0; i < kParamCount; ++i) {
-      if (name == ParamName(ParamAt(i))) StoreParamValue(ParamAt(i), entry["value"].get<double>());
+      if (name == ParamName(ParamAt(i))) values[static_cast<std::size_t>(i)] = entry["value"].get<double>();
     }
   }
-  AnnounceAllParams(kSourceRestore);
+  return values;
 }
 
-int QuorvaTrelix::ReadStateChunk(const StateChunk& chunk, int startPos) {
-  long long result = -1;
-  std::string text;
+std::optional<StateValues> QuorvaTrelix::ParseStateChunk(const StateChunk& chunk, int startPos) const {
   std::int32_t length = 0;
   if (startPos >= 0 && chunk.ReadInt32(startPos, length)) {
     const long long textStart = static_cast<long long>(startPos) + kLengthFieldSize;
-    result = textStart + length;
     if (length >= 1 && chunk.Holds(textStart, length)) {
       const char* first = reinterpret_cast<const char*>(chunk.Data()) + textStart;
-      text.assign(first, std::find(first, first + length, '\0'));
+      try {
+        return StateValues{static_cast<int>(textStart + length),
+                           ValuesInStateText(std::string(first, std::find(first, first + length, '\0')))};
+      } catch (const Json::exception&) {
+        // Not the JSON state, whole and of the right types: maybe the plain form.
+      }
     }
   }
-  try {
-    RestoreStateText(text);
-  } catch (const Json::exception&) {
-    // Not the JSON state: the chunk may hold the plain form, one double per parameter.
-    ReadParamValuesFromChunk(chunk, startPos);
-  }
-  return SaturateToInt(result);
+  return ReadParamValuesFromChunk(chunk, startPos);
 }
 
 }  // namespace qt

@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "effect/CreatePluginInstance.h"
 #include "effect/QuorvaTrelix.h"
@@ -49,6 +50,13 @@ struct Instance {
   qt::EditorLoop loop;
   std::unique_ptr<qt::QuorvaTrelix> effect;
 };
+
+// The state the instance writes now, for comparing before and after an input.
+inline std::vector<std::uint8_t> WrittenState(qt::QuorvaTrelix& effect) {
+  qt::StateChunk chunk;
+  effect.WriteStateChunk(chunk);
+  return {chunk.Data(), chunk.Data() + chunk.Size()};
+}
 
 // The written state must be a length field, then that many bytes of JSON naming every parameter in
 // order with its current value.

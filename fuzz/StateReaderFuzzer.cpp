@@ -1,7 +1,7 @@
 // libFuzzer target for the state reader. The first four input bytes choose the start position (a
-// few negative ones included), the rest is the chunk. Whatever ReadStateChunk made of it, the state
-// the instance writes next must be a complete state text holding every parameter inside its range,
-// and reading that text back must consume it whole.
+// few negative ones included), the rest is the chunk. A refused chunk changes nothing; whatever
+// ReadStateChunk made of it, the state the instance writes next must be a complete state text
+// holding every parameter inside its range, and reading that text back must consume it whole.
 #include <cstdint>
 #include <cstring>
 
@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qt::StateChunk chunk;
   chunk.Append(data, static_cast<int>(size));
 
-  instance.effect->ReadStateChunk(chunk, startPos);
+  const std::vector<std::uint8_t> before = qt::fuzz::WrittenState(*instance.effect);
+  const int end = instance.effect->ReadStateChunk(chunk, startPos);
+  if (end < 0 && qt::fuzz::WrittenState(*instance.effect) != before) qt::fuzz::Fail("a refused state changed values");
+  if (end > chunk.Size() || (end >= 0 && end <= startPos)) qt::fuzz::Fail("a restored state ends outside the chunk");
   qt::fuzz::CheckWrittenState(*instance.effect);
   instance.effect->ClearRecords();  // the in-process host keeps every notice; keep memory flat
   return 0;

@@ -143,10 +143,12 @@ AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkId, const void* data, std::uint32
   if (size > kMaxStateBytes) return AAX_ERROR_INCORRECT_CHUNK_SIZE;
   StateChunk chunk;
   chunk.Append(data, static_cast<int>(size));
+  int end = -1;
   {
     const ThreadMark::Scope restoring(mRestoreThread);
-    ReadStateChunk(chunk, 0);
+    end = ReadStateChunk(chunk, 0);
   }
+  if (end < 0) return AAX_ERROR_INVALID_ARGUMENT;  // refused whole: nothing changed
   SendAllParamValuesToEditor();
   return AAX_SUCCESS;
 }

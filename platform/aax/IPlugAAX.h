@@ -58,6 +58,7 @@ class IPlugAAX : private SharedEditorThread,
   aax::AAX_Result UpdateParameterNormalizedValue(const char* paramId, double normalized) override;
   aax::AAX_Result GetChunkSize(aax::AAX_CTypeID chunkId, std::uint32_t* size) override;
   aax::AAX_Result GetChunk(aax::AAX_CTypeID chunkId, void* data, std::uint32_t capacity, std::uint32_t* size) override;
+  // A state that is refused changes nothing and answers AAX_ERROR_INVALID_ARGUMENT.
   aax::AAX_Result SetChunk(aax::AAX_CTypeID chunkId, const void* data, std::uint32_t size) override;
   aax::AAX_Result NotificationReceived(aax::AAX_CTypeID type, const void* data, std::uint32_t size) override;
   void RenderAudio(const float* const* inputs, std::int32_t nInputs, float* const* outputs, std::int32_t nOutputs,

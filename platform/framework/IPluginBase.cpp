@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,23 +58,67 @@ void IPluginBase::AnnounceAllParams(ParamChangeSource source) {
   }
 }
 
-int IPluginBase::ReadParamValuesFromChunk(const StateChunk& chunk, int startPos) {
-  int position = startPos;
-  for (int i = 0; i < NParams() && position >= 0; ++i) {
-    double value = 0.0;
-    if (chunk.ReadDouble(position, value)) {
-      position += 8;
-    } else {
-      position = -1;
+int IPluginBase::ReadStateChunk(const StateChunk& chunk, int startPos) {
+  const std::optional<StateValues> state = ParseStateChunk(chunk, startPos);
+  if (!state) return -1;
+  RestoreStateValues(*state);
+  return state->end;
+}
+
+void IPluginBase::RestoreStateValues(const StateValues& state) {
+  {
+    // A slot filled meanwhile holds all of this state's values or none of them.
+    const std::lock_guard lock(mPresetMutex);
+    const std::size_t count = std::min(state.values.size(), static_cast<std::size_t>(NParams()));
+    for (std::size_t i = 0; i < count; ++i) {
+      if (state.values[i]) StoreParamValue(ParamAt(static_cast<int>(i)), *state.values[i]);
     }
-    StoreParamValue(ParamAt(i), value);
   }
   AnnounceAllParams(kSourceRestore);
-  return position;
+}
+
+std::optional<StateValues> IPluginBase::ReadParamValuesFromChunk(const StateChunk& chunk, int startPos) const {
+  if (startPos < 0) return std::nullopt;
+  StateValues state;
+  int position = startPos;
+  for (int i = 0; i < NParams(); ++i, position += 8) {
+    const IParam& param = ParamAt(i);
+    double value = 0.0;
+    if (!chunk.ReadDouble(position, value) || !(value >= param.Minimum() && value <= param.Maximum()) ||
+        (param.IsStepped() && ConstrainParamValue(param, value) != value)) {
+      return std::nullopt;
+    }
+    state.values.emplace_back(value);
+  }
+  state.end = position;
+  return state;
 }
 
 void IPluginBase::DefaultParamValues() {
+  const std::lock_guard lock(mPresetMutex);  // stored as one, like a restore's values
   for (int i = 0; i < NParams(); ++i) StoreParamValue(ParamAt(i), ParamAt(i).Default());
+}
+
+PresetSlot IPluginBase::PresetAt(int presetIdx) const {
+  const std::lock_guard lock(mPresetMutex);
+  return mPresets[static_cast<std::size_t>(presetIdx)];
+}
+
+std::string IPluginBase::PresetName(int presetIdx) const {
+  if (!IsPresetIndex(presetIdx)) return {};
+  const std::lock_guard lock(mPresetMutex);
+  return mPresets[static_cast<std::size_t>(presetIdx)].name;
+}
+
+int IPluginBase::CurrentPresetIdx() const {
+  const std::lock_guard lock(mPresetMutex);
+  return mCurrentPreset;
+}
+
+std::optional<StateChunk> IPluginBase::FilledState(int presetIdx) const {
+  const std::lock_guard lock(mPresetMutex);
+  if (!IsPresetIndex(presetIdx) || !mPresets[static_cast<std::size_t>(presetIdx)].filled) return std::nullopt;
+  return mPresets[static_cast<std::size_t>(presetIdx)].state;
 }
 
 void IPluginBase::FillPreset(PresetSlot& slot, std::string_view name) {
@@ -83,6 +128,7 @@ void IPluginBase::FillPreset(PresetSlot& slot, std::string_view name) {
 }
 
 void IPluginBase::FillFactoryPresets(const char* name, int count) {
+  const std::lock_guard lock(mPresetMutex);
   for (PresetSlot& slot : mPresets) {
     if (count <= 0) break;
     if (slot.filled) continue;
@@ -95,35 +141,49 @@ void IPluginBase::EnsureFactoryPresets() { FillFactoryPresets(nullptr, NPresets(
 
 bool IPluginBase::RestorePreset(int presetIdx) {
   if (!IsPresetIndex(presetIdx)) return false;
-  PresetSlot& slot = mPresets[static_cast<std::size_t>(presetIdx)];
-  if (!slot.filled) {
-    FillPreset(slot, slot.name);
-  } else if (ReadStateChunk(slot.state, 0) < 1) {
-    return false;
+  // The slot's state is copied out: the restore applies the values, which may tell the host, so
+  // it runs without the lock.
+  std::optional<StateChunk> state;
+  {
+    const std::lock_guard lock(mPresetMutex);
+    PresetSlot& slot = SlotAt(presetIdx);
+    if (slot.filled) {
+      state = slot.state;
+    } else {
+      FillPreset(slot, slot.name);
+      mCurrentPreset = presetIdx;
+    }
   }
-  mCurrentPreset = presetIdx;
+  if (state) {
+    if (ReadStateChunk(*state, 0) < 1) return false;
+    const std::lock_guard lock(mPresetMutex);
+    mCurrentPreset = presetIdx;
+  }
   SendAllParamValuesToEditor();
   return true;
 }
 
 bool IPluginBase::RestorePresetByName(std::string_view name) {
   if (name.empty()) return false;
-  const auto slot = std::find_if(mPresets.begin(), mPresets.end(),
-                                 [name](const PresetSlot& preset) { return preset.name == name; });
-  return slot != mPresets.end() && RestorePreset(static_cast<int>(slot - mPresets.begin()));
+  const std::vector<std::string> names = FactoryPresetNames();
+  const auto found = std::find(names.begin(), names.end(), name);
+  return found != names.end() && RestorePreset(static_cast<int>(found - names.begin()));
 }
 
 void IPluginBase::StoreStateInCurrentPreset() {
+  const std::lock_guard lock(mPresetMutex);
   if (!IsPresetIndex(mCurrentPreset)) return;
-  PresetSlot& slot = mPresets[static_cast<std::size_t>(mCurrentPreset)];
+  PresetSlot& slot = SlotAt(mCurrentPreset);
   FillPreset(slot, slot.name);
 }
 
 void IPluginBase::RenameCurrentPreset(std::string_view name, std::size_t maxBytes) {
-  if (IsPresetIndex(mCurrentPreset)) mPresets[static_cast<std::size_t>(mCurrentPreset)].name = name.substr(0, maxBytes);
+  const std::lock_guard lock(mPresetMutex);
+  if (IsPresetIndex(mCurrentPreset)) SlotAt(mCurrentPreset).name = name.substr(0, maxBytes);
 }
 
 void IPluginBase::WriteBankChunk(StateChunk& chunk) const {
+  const std::lock_guard lock(mPresetMutex);
   for (const PresetSlot& slot : mPresets) {
     chunk.AppendInt32(static_cast<std::int32_t>(slot.name.size()));
     chunk.Append(slot.name.data(), static_cast<int>(slot.name.size()));
@@ -133,8 +193,13 @@ void IPluginBase::WriteBankChunk(StateChunk& chunk) const {
 }
 
 int IPluginBase::ReadBankChunk(const StateChunk& chunk, int startPos) {
+  struct BankSlot {
+    std::string name;
+    std::optional<StateValues> state;  // a filled slot's
+  };
+  std::vector<BankSlot> bank;
   int position = startPos;
-  for (PresetSlot& slot : mPresets) {
+  for (int i = 0; i < NPresets(); ++i) {
     std::int32_t nameBytes = 0;
     std::int32_t filled = 0;
     if (!chunk.ReadInt32(position, nameBytes) || nameBytes < 0 || nameBytes > kMaxPresetNameBytes ||
@@ -142,24 +207,30 @@ int IPluginBase::ReadBankChunk(const StateChunk& chunk, int startPos) {
         !chunk.ReadInt32(position + 4 + nameBytes, filled) || (filled != 0 && filled != 1)) {
       return -1;
     }
+    BankSlot& slot = bank.emplace_back();
     slot.name.assign(reinterpret_cast<const char*>(chunk.Data()) + position + 4, static_cast<std::size_t>(nameBytes));
     position += 8 + nameBytes;
     if (filled == 1) {
-      position = ReadStateChunk(chunk, position);
-      FillPreset(slot, slot.name);
-      if (position < 0 || position > chunk.Size()) return -1;
+      slot.state = ParseStateChunk(chunk, position);
+      if (!slot.state || slot.state->end < position || slot.state->end > chunk.Size()) return -1;
+      position = slot.state->end;
     }
   }
-  if (IsPresetIndex(mCurrentPreset) && mPresets[static_cast<std::size_t>(mCurrentPreset)].filled) {
-    ReadStateChunk(mPresets[static_cast<std::size_t>(mCurrentPreset)].state, 0);
+
+  for (int i = 0; i < NPresets(); ++i) {
+    const BankSlot& read = bank[static_cast<std::size_t>(i)];
+    if (read.state) RestoreStateValues(*read.state);
+    const std::lock_guard lock(mPresetMutex);
+    PresetSlot& slot = SlotAt(i);
+    slot.name = read.name;
+    if (read.state) FillPreset(slot, slot.name);
   }
+  if (const std::optional<StateChunk> current = FilledState(CurrentPresetIdx())) ReadStateChunk(*current, 0);
   return position;
 }
 
 bool IPluginBase::SaveProgramFile(const std::string& path) {
   if (path.empty()) return false;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return false;
   StateChunk chunk;
   AppendProgramDataHeader(chunk);
   WriteStateChunk(chunk);
@@ -167,10 +238,8 @@ bool IPluginBase::SaveProgramFile(const std::string& path) {
   header.programId = mConfig.productCode;
   header.programVersion = ProgramVersion(mConfig.versionCode);
   header.paramCount = NParams();
-  if (IsPresetIndex(mCurrentPreset)) header.programName = mPresets[static_cast<std::size_t>(mCurrentPreset)].name;
-  const std::vector<std::uint8_t> bytes = BuildProgramFile(header, chunk);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return true;
+  header.programName = PresetName(CurrentPresetIdx());
+  return ReplaceFileContents(path, BuildProgramFile(header, chunk));
 }
 
 bool IPluginBase::LoadProgramFile(const std::string& path) {
@@ -183,21 +252,32 @@ bool IPluginBase::LoadProgramFile(const std::string& path) {
   const std::optional<ProgramFileContents> contents = ReadProgramFile(bytes, mConfig.productCode, NParams());
   if (!contents) return false;
 
+  std::optional<StateValues> state;
   if (contents->stateStart) {
     StateChunk chunk;
     chunk.Append(bytes.data(), static_cast<int>(bytes.size()));
-    ReadStateChunk(chunk, *contents->stateStart);
+    state = ParseStateChunk(chunk, *contents->stateStart);
   } else {
+    state.emplace();
     for (int i = 0; i < NParams(); ++i) {
-      IParam& param = ParamAt(i);
-      StoreParamValue(param, ParamFromNormalized(param, contents->normalizedValues[static_cast<std::size_t>(i)]));
+      const double normalized = contents->normalizedValues[static_cast<std::size_t>(i)];
+      if (!(normalized >= 0.0 && normalized <= 1.0)) return false;
+      state->values.emplace_back(ParamFromNormalized(ParamAt(i), normalized));
     }
   }
-  if (IsPresetIndex(mCurrentPreset)) {
-    PresetSlot& slot = mPresets[static_cast<std::size_t>(mCurrentPreset)];
-    FillPreset(slot, contents->programName.empty() ? slot.name : contents->programName);
-    ReadStateChunk(slot.state, 0);
+  if (!state) return false;
+  RestoreStateValues(*state);
+
+  std::optional<StateChunk> current;
+  {
+    const std::lock_guard lock(mPresetMutex);
+    if (IsPresetIndex(mCurrentPreset)) {
+      PresetSlot& slot = SlotAt(mCurrentPreset);
+      FillPreset(slot, contents->programName.empty() ? slot.name : contents->programName);
+      current = slot.state;
+    }
   }
+  if (current) ReadStateChunk(*current, 0);
   SendAllParamValuesToEditor();
   InformHostOfProgramLoad();
   return true;
@@ -206,6 +286,7 @@ bool IPluginBase::LoadProgramFile(const std::string& path) {
 void IPluginBase::InformHostOfProgramLoad() {}
 
 std::vector<std::string> IPluginBase::FactoryPresetNames() const {
+  const std::lock_guard lock(mPresetMutex);
   std::vector<std::string> names;
   for (const PresetSlot& slot : mPresets) names.push_back(slot.name);
   return names;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "dsp/RelaxedAtomic.h"
 #include "platform/framework/HostCallRouter.h"
@@ -95,7 +96,9 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   // record, so our editor thread does not call it. Release/acquire, for the record's fields.
   std::atomic<bool> mOpened{false};
   RelaxedAtomic<int> mChannels;
-  // What GetChunk hands the host stays valid until the next request of the same kind.
+  // What GetChunk hands the host stays valid until the next request of the same kind. Host
+  // threads may ask at once: the lock keeps one request's buffer whole.
+  std::mutex mChunkMutex;
   StateChunk mProgramChunk;
   StateChunk mBankChunk;
   // The host's UI thread only.

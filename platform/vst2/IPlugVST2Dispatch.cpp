@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,11 +51,11 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
       return 0;
     case kOpGetProgramName:
       if (text == nullptr || !IsPresetIndex(CurrentPresetIdx())) return 0;
-      CopyText(PresetAt(CurrentPresetIdx()).name, text, kProgramNameSize);
+      CopyText(PresetName(CurrentPresetIdx()), text, kProgramNameSize);
       return 1;
     case kOpGetProgramNameIndexed:
       if (text == nullptr || !IsPresetIndex(index)) return 0;
-      CopyText(PresetAt(index).name, text, kProgramNameSize);
+      CopyText(PresetName(index), text, kProgramNameSize);
       return 1;
 
     case kOpGetParamLabel:
@@ -149,6 +150,7 @@ bool IPlugVST2::SetParamFromText(int paramIdx, const char* text) {
 // preset slot, the current one first brought up to date.
 std::intptr_t IPlugVST2::GetChunk(bool program, void** data) {
   if (data == nullptr) return 0;
+  const std::lock_guard lock(mChunkMutex);
   StateChunk& chunk = program ? mProgramChunk : mBankChunk;
   chunk.Clear();
   AppendProgramDataHeader(chunk);
@@ -173,7 +175,7 @@ bool IPlugVST2::SetChunk(bool program, const void* data, std::intptr_t size) {
     const ThreadMark::Scope restoring(mRestoreThread);
     if (program) {
       end = ReadStateChunk(chunk, start);
-      StoreStateInCurrentPreset();
+      if (end >= 0) StoreStateInCurrentPreset();
     } else {
       end = start < 0 ? -1 : ReadBankChunk(chunk, start);
     }

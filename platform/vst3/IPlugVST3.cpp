@@ -149,17 +149,26 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* state) {
   // Nothing to restore from: leave every value as it is.
   if (chunk.Size() == 0) return kResultFalse;
 
-  int end = -1;
+  // Everything is checked before anything changes: the state, then the host-bypass word after it.
+  // A state saved without that word restores the values and leaves the host's bypass as it is;
+  // a word cut short refuses the whole.
+  const std::optional<StateValues> restored = ParseStateChunk(chunk, 0);
+  if (!restored) return kResultFalse;
+  int end = restored->end;
+  std::int32_t bypass = 0;
+  const bool hasBypass = chunk.ReadInt32(end, bypass);
+  if (!hasBypass && end != chunk.Size()) return kResultFalse;
   {
     // The host is restoring its own record of the values: link followers are not reported back.
     const ThreadMark::Scope restoring(mRestoreThread);
-    end = ReadStateChunk(chunk, 0);
+    RestoreStateValues(*restored);
   }
-  std::int32_t bypass = 0;
-  if (end < 0 || !chunk.ReadInt32(end, bypass)) return kResultFalse;
-  mHostBypass.Store(bypass != 0);
+  if (hasBypass) {
+    mHostBypass.Store(bypass != 0);
+    end += 4;
+  }
   SendAllParamValuesToEditor();
-  state->seek(start + end + 4, IBStream::kIBSeekSet, nullptr);
+  state->seek(start + end, IBStream::kIBSeekSet, nullptr);
   return kResultOk;
 }
 

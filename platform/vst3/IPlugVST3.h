@@ -72,7 +72,9 @@ class IPlugVST3 : private SharedEditorThread,
   Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
                                             Steinberg::int32 index, Steinberg::TBool state) override;
   Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
-  // The state text, then the host-bypass flag as a little-endian int32.
+  // The state text, then the host-bypass flag as a little-endian int32. A restore is whole or
+  // refused (kResultFalse, nothing changed); a stream that ends with the state text restores the
+  // values and keeps the host-bypass flag.
   Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
   Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
 

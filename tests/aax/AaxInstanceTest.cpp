@@ -7,6 +7,7 @@
 
 #include "platform/aax/IPlugAAX.h"
 #include "tests/aax/AaxInstanceFixture.h"
+#include "tests/support/DamagedStates.h"
 
 namespace qt::aax::test {
 namespace {
@@ -122,6 +123,33 @@ TEST_F(AaxInstanceTest, ChunksRoundTripAndAnyBytesAreSurvived) {
   std::uint32_t written = 0;
   std::vector<std::uint8_t> tooSmall(8);
   EXPECT_EQ(effect->GetChunk(IPlugAAX::kStateChunkId, tooSmall.data(), 8, &written), AAX_ERROR_INCORRECT_CHUNK_SIZE);
+}
+
+// A damaged or foreign chunk is refused whole: an error result, and every value as it was. The
+// plain form (twelve doubles) restores.
+TEST_F(AaxInstanceTest, DamagedChunksAreRefusedWholeAndThePlainFormRestores) {
+  auto effect = NewEffect();
+  effect->UpdateParameterNormalizedValue(ParamId(kLinkCeiling).c_str(), 0.0);
+  effect->UpdateParameterNormalizedValue(ParamId(kNegativeCeiling).c_str(), 0.25);
+  effect->UpdateParameterNormalizedValue(ParamId(kInput).c_str(), 0.7);
+  const qt::test::Bytes whole = Chunk(*effect);
+  const auto frame = [](const qt::test::Bytes& state) { return state; };
+  for (const qt::test::StateInput& input : qt::test::DamagedStateInputs(whole, frame)) {
+    SCOPED_TRACE(input.label);
+    ASSERT_EQ(effect->SetChunk(IPlugAAX::kStateChunkId, whole.data(), static_cast<std::uint32_t>(whole.size())),
+              AAX_SUCCESS);
+    const std::vector<double> before = AllNormalized(*effect);
+    const AAX_Result result =
+        effect->SetChunk(IPlugAAX::kStateChunkId, input.bytes.data(), static_cast<std::uint32_t>(input.bytes.size()));
+    if (!input.restores) {
+      EXPECT_EQ(result, AAX_ERROR_INVALID_ARGUMENT);
+      EXPECT_EQ(AllNormalized(*effect), before);
+      continue;
+    }
+    EXPECT_EQ(result, AAX_SUCCESS);
+    const std::vector<double> after = AllNormalized(*effect);
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(after[i], qt::test::kPlainFormNormalized[i], 1e-12) << i;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <filesystem>
@@ -12,6 +16,7 @@
 #include "editor/UserPresets.h"
 #include "platform/framework/Base64.h"
 #include "platform/os/FileSystem.h"
+#include "tests/support/DamagedStates.h"
 
 namespace qt {
 namespace {
@@ -250,6 +255,47 @@ TEST_F(EffectTest, AUserFolderThatCannotBeMadeLeavesAnEmptyListAndAWorkingEffect
   EXPECT_NEAR(block.outputs[0][63], 0.5, 0.01);  // still settling from silence, but processed
 }
 
+// A program file is written beside its place and then put there: a write that fails part-way (the
+// file-size limit standing for a full disk) keeps the old file and reports the failure, and so
+// does a process killed part-way (the limit's signal). Each in a child process of its own.
+TEST_F(EffectTest, UserPresetWriteThatFailsKeepsTheOldFile) {
+  auto effect = CreateRunning();
+  const fs::path folder = PluginFolder();
+  const std::string path = (folder / "Preset.fxp").string();
+  StoreParamValue(effect->ParamAt(kInput), 5.0);
+  ASSERT_TRUE(effect->SaveProgramFile(path));
+  const std::string old = Read(path);
+  StoreParamValue(effect->ParamAt(kInput), -5.0);
+
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "write fails");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{32, 32};  // less than one program file
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      setrlimit(RLIMIT_CORE, &noCore);
+      if (!killed) signal(SIGXFSZ, SIG_IGN);
+      _exit(effect->SaveProgramFile(path) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(Read(path), old);
+    if (killed) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed save reported success";
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "left behind";
+    }
+  }
+  // The killed one left at most a file that no preset listing takes.
+  EXPECT_EQ(ListUserPresets(folder.string()), std::vector<std::string>{"Preset"});
+
+  ASSERT_TRUE(effect->SaveProgramFile(path));  // and a save that can write replaces it
+  EXPECT_NE(Read(path), old);
+}
+
 TEST_F(EditorMessagesTest, ProgramFilesOfOtherKindsAndPlugins) {
   Open();
   const auto write = [&](const std::string& name, std::vector<std::uint8_t> bytes) {
@@ -276,6 +322,49 @@ TEST_F(EditorMessagesTest, ProgramFilesOfOtherKindsAndPlugins) {
   Set(kInput, 9.0);
   Post(Samfui(kMsgTagLoadUserPreset, "other"));
   EXPECT_EQ(Value(*mEffect, kInput), 9.0);
+
+  list[19] = 'o';
+  const std::uint8_t notANumber[] = {0x7F, 0xC0, 0x00, 0x00};
+  std::copy(std::begin(notANumber), std::end(notANumber), list.begin() + 56 + 4 * kDelta);
+  write("not a number", list);
+  EXPECT_FALSE(mEffect->LoadProgramFile((PluginFolder() / "not a number.fxp").string()));
+  EXPECT_EQ(Value(*mEffect, kInput), 9.0);
+}
+
+// A user preset whose state is damaged or foreign is refused whole: no value changes, nothing is
+// applied, and the page hears nothing, so it keeps its list. The plain form restores.
+TEST_F(EditorMessagesTest, DamagedUserPresetsAreRefusedWholeAndThePlainFormRestores) {
+  Open();
+  Set(kLinkCeiling, 0.0);
+  Set(kNegativeCeiling, -7.0);
+  Set(kInput, 4.0);
+  Set(kDelta, 1.0);
+  Post(Samfui(kMsgTagSaveUserPreset, "whole"));
+  const std::string saved = Read(PluginFolder() / "whole.fxp");
+  const test::Bytes whole(saved.begin(), saved.end());
+  // The state follows the header, the chunk's length and the chunk's own marker.
+  const auto frame = [&](const test::Bytes& state) { return test::WithStateAt(whole, 68, state); };
+  const fs::path damaged = PluginFolder() / "damaged.fxp";
+  for (const test::StateInput& input : test::DamagedStateInputs(whole, frame)) {
+    SCOPED_TRACE(input.label);
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(input.bytes.data()), static_cast<std::streamsize>(input.bytes.size()));
+    Post(Samfui(kMsgTagLoadUserPreset, "whole"));
+    const std::vector<double> before = Values(*mEffect);
+    mInspect.SetCurveDirty(false);
+    TakeCalls();
+
+    Post(Samfui(kMsgTagLoadUserPreset, "damaged"));
+    if (!input.restores) {
+      EXPECT_EQ(Values(*mEffect), before);
+      EXPECT_FALSE(mInspect.CurveDirty());
+      EXPECT_TRUE(TakeCalls().empty());
+      EXPECT_FALSE(mEffect->LoadProgramFile(damaged.string()));
+      continue;
+    }
+    EXPECT_EQ(Values(*mEffect), std::vector<double>(std::begin(test::kPlainFormValues), std::end(test::kPlainFormValues)));
+    EXPECT_TRUE(mEffect->LoadProgramFile(damaged.string()));
+  }
 }
 
 }  // namespace

@@ -119,14 +119,12 @@ class ReadStateTest : public EffectTest {
   }
 };
 
-TEST_F(ReadStateTest, EveryChunkEitherRestoresItsJsonOrFallsBackToThePlainReader) {
-  enum Outcome { kJson, kPlain };
-  constexpr int kEnd = -1000;  // the result is the end of the chunk: start + 4 + the text's length
+TEST_F(ReadStateTest, EveryChunkEitherRestoresItsJsonOrIsRefusedWhole) {
+  enum Outcome { kJson, kRefused };
   struct Case {
     const char* label;
     StateChunk chunk;
     int startPos;
-    int result;
     Outcome outcome;
     std::vector<std::pair<int, double>> changes;  // kJson: the values that differ from the baseline
   };
@@ -134,25 +132,25 @@ TEST_F(ReadStateTest, EveryChunkEitherRestoresItsJsonOrFallsBackToThePlainReader
   StateChunk withZero = TextChunk(std::string("{}\0{\"params\":5}", 15));
 
   const std::vector<Case> cases = {
-      {"only Input, an integer", TextChunk(Params(R"({"name":"Input","value":-6})")), 0, kEnd, kJson, {{kInput, -6}}},
-      {"another version", TextChunk(R"({"version":"2.0","params":[{"name":"Output","value":3.5}]})"), 0, kEnd, kJson,
+      {"only Input, an integer", TextChunk(Params(R"({"name":"Input","value":-6})")), 0, kJson, {{kInput, -6}}},
+      {"another version", TextChunk(R"({"version":"2.0","params":[{"name":"Output","value":3.5}]})"), 0, kJson,
        {{kOutput, 3.5}}},
-      {"names are case-sensitive", TextChunk(Params(R"({"name":"input","value":3})")), 0, kEnd, kJson, {}},
+      {"names are case-sensitive", TextChunk(Params(R"({"name":"input","value":3})")), 0, kJson, {}},
       {"unknown names are skipped unread", TextChunk(Params(R"({"name":"Gain","value":"x"},{"name":"Delta","value":0})")),
-       0, kEnd, kJson, {{kDelta, 0}}},
+       0, kJson, {{kDelta, 0}}},
       {"the later of two entries wins",
-       TextChunk(Params(R"({"name":"Input","value":1},{"name":"Input","value":-1})")), 0, kEnd, kJson, {{kInput, -1}}},
+       TextChunk(Params(R"({"name":"Input","value":1},{"name":"Input","value":-1})")), 0, kJson, {{kInput, -1}}},
       {"clamped and rounded",
        TextChunk(Params(R"({"name":"Input","value":99},{"name":"Delta","value":2.6},{"name":"Oversampling","value":7},)"
                         R"({"name":"Bypass","value":0.5},{"name":"Positive ceiling","value":-30.05})")),
-       0, kEnd, kJson, {{kInput, 15}, {kDelta, 1}, {kOversampling, 4}, {kBypass, 1}, {kPositiveCeiling, -30}}},
-      {"halves round away from zero", TextChunk(Params(R"({"name":"Oversampling","value":2.5})")), 0, kEnd, kJson,
+       0, kJson, {{kInput, 15}, {kDelta, 1}, {kOversampling, 4}, {kBypass, 1}, {kPositiveCeiling, -30}}},
+      {"halves round away from zero", TextChunk(Params(R"({"name":"Oversampling","value":2.5})")), 0, kJson,
        {{kOversampling, 3}}},
-      {"{}", TextChunk("{}"), 0, kEnd, kJson, {}},
-      {"null", TextChunk("null"), 0, kEnd, kJson, {}},
-      {"params null", TextChunk(R"({"params":null})"), 0, kEnd, kJson, {}},
-      {"params an empty object", TextChunk(R"({"params":{}})"), 0, kEnd, kJson, {}},
-      {"text ends at a zero byte", withZero, 0, kEnd, kJson, {}},
+      {"{}", TextChunk("{}"), 0, kJson, {}},
+      {"null", TextChunk("null"), 0, kJson, {}},
+      {"params null", TextChunk(R"({"params":null})"), 0, kJson, {}},
+      {"params an empty object", TextChunk(R"({"params":{}})"), 0, kJson, {}},
+      {"text ends at a zero byte", withZero, 0, kJson, {}},
       {"text after a header", [] {
          StateChunk chunk = TextChunk("12345678");
          const std::string text = Params(R"({"name":"Input","value":1})");
@@ -160,70 +158,56 @@ TEST_F(ReadStateTest, EveryChunkEitherRestoresItsJsonOrFallsBackToThePlainReader
          chunk.Append(text.data(), static_cast<int>(text.size()));
          return chunk;
        }(),
-       12, kEnd, kJson, {{kInput, 1}}},
+       12, kJson, {{kInput, 1}}},
 
-      {"[]", TextChunk("[]"), 0, kEnd, kPlain, {}},
-      {"params a number", TextChunk(R"({"params":5})"), 0, kEnd, kPlain, {}},
-      {"params a non-empty object", TextChunk(R"({"params":{"a":1}})"), 0, kEnd, kPlain, {}},
-      {"element not an object", TextChunk(Params("1")), 0, kEnd, kPlain, {}},
-      {"name not a string", TextChunk(Params(R"({"name":5,"value":1})")), 0, kEnd, kPlain, {}},
-      {"no name", TextChunk(Params(R"({"value":1})")), 0, kEnd, kPlain, {}},
-      {"value a boolean", TextChunk(Params(R"({"name":"Delta","value":true})")), 0, kEnd, kPlain, {}},
-      {"value a string", TextChunk(Params(R"({"name":"Input","value":"3"})")), 0, kEnd, kPlain, {}},
-      {"value null", TextChunk(Params(R"({"name":"Input","value":null})")), 0, kEnd, kPlain, {}},
-      {"no value", TextChunk(Params(R"({"name":"Input"})")), 0, kEnd, kPlain, {}},
-      {"value an array", TextChunk(Params(R"({"name":"Input","value":[1]})")), 0, kEnd, kPlain, {}},
-      {"not JSON", TextChunk("{params"), 0, kEnd, kPlain, {}},
-      {"text after the value", TextChunk("{} {}"), 0, kEnd, kPlain, {}},
-      {"a comment", TextChunk("{} // c"), 0, kEnd, kPlain, {}},
-      {"invalid UTF-8", TextChunk("{\"a\":\"\xff\"}"), 0, kEnd, kPlain, {}},
-      {"a number too large for a double", TextChunk(Params(R"({"name":"Input","value":1e999})")), 0, kEnd, kPlain, {}},
-      {"deeply nested", TextChunk(deep), 0, kEnd, kPlain, {}},
-      {"length 0", TextChunk("{}", 0), 0, 4, kPlain, {}},
-      {"length -5", TextChunk("{}", -5), 0, -1, kPlain, {}},
-      {"length beyond the chunk", TextChunk("{}", 1000), 0, 1004, kPlain, {}},
-      {"length at the largest int", TextChunk("{}", INT32_MAX), 0, INT32_MAX, kPlain, {}},
-      {"start beyond the end", TextChunk("{}"), 7, -1, kPlain, {}},
+      {"[]", TextChunk("[]"), 0, kRefused, {}},
+      {"params a number", TextChunk(R"({"params":5})"), 0, kRefused, {}},
+      {"params a non-empty object", TextChunk(R"({"params":{"a":1}})"), 0, kRefused, {}},
+      {"element not an object", TextChunk(Params("1")), 0, kRefused, {}},
+      {"name not a string", TextChunk(Params(R"({"name":5,"value":1})")), 0, kRefused, {}},
+      {"no name", TextChunk(Params(R"({"value":1})")), 0, kRefused, {}},
+      {"value a boolean", TextChunk(Params(R"({"name":"Delta","value":true})")), 0, kRefused, {}},
+      {"value a string", TextChunk(Params(R"({"name":"Input","value":"3"})")), 0, kRefused, {}},
+      {"value null", TextChunk(Params(R"({"name":"Input","value":null})")), 0, kRefused, {}},
+      {"no value", TextChunk(Params(R"({"name":"Input"})")), 0, kRefused, {}},
+      {"value an array", TextChunk(Params(R"({"name":"Input","value":[1]})")), 0, kRefused, {}},
+      {"not JSON", TextChunk("{params"), 0, kRefused, {}},
+      {"text after the value", TextChunk("{} {}"), 0, kRefused, {}},
+      {"a comment", TextChunk("{} // c"), 0, kRefused, {}},
+      {"invalid UTF-8", TextChunk("{\"a\":\"\xff\"}"), 0, kRefused, {}},
+      {"a number too large for a double", TextChunk(Params(R"({"name":"Input","value":1e999})")), 0, kRefused, {}},
+      {"deeply nested", TextChunk(deep), 0, kRefused, {}},
+      {"length 0", TextChunk("{}", 0), 0, kRefused, {}},
+      {"length -5", TextChunk("{}", -5), 0, kRefused, {}},
+      {"length beyond the chunk", TextChunk("{}", 1000), 0, kRefused, {}},
+      {"length at the largest int", TextChunk("{}", INT32_MAX), 0, kRefused, {}},
+      {"start beyond the end", TextChunk("{}"), 7, kRefused, {}},
+      {"a negative start", TextChunk("{}"), -3, kRefused, {}},
+      {"shorter than a length field", BytesChunk("{}"), 0, kRefused, {}},
   };
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     auto effect = AtBaseline();
     QuorvaTrelixInspector inspect(*effect);
-    EXPECT_EQ(effect->ReadStateChunk(c.chunk, c.startPos), c.result == kEnd ? c.chunk.Size() : c.result);
-
-    std::vector<double> expected = BaselineWith(c.changes);
-    if (c.outcome == kPlain) {
-      auto reference = AtBaseline();
-      reference->ReadParamValuesFromChunk(c.chunk, c.startPos);
-      expected = Values(*reference);
-      EXPECT_NE(expected, BaselineWith({})) << "the case must show whether the plain reader ran";
-    }
-    EXPECT_EQ(Values(*effect), expected);
-    // Every parameter was applied again.
-    EXPECT_TRUE(inspect.CurveDirty());
-    EXPECT_TRUE(inspect.OversamplingChanged());
+    const bool restores = c.outcome == kJson;
+    // A restored text ends the chunk: the result is its start + 4 + the text's length.
+    EXPECT_EQ(effect->ReadStateChunk(c.chunk, c.startPos), restores ? c.chunk.Size() : -1);
+    EXPECT_EQ(Values(*effect), BaselineWith(c.changes));
+    // A restored state applies every parameter again; a refused one applies nothing.
+    EXPECT_EQ(inspect.CurveDirty(), restores);
+    EXPECT_EQ(inspect.OversamplingChanged(), restores);
   }
 }
 
-TEST_F(ReadStateTest, PlainFormRestoresAllTwelveDoubles) {
+TEST_F(ReadStateTest, PlainFormRestoresAllTwelveDoublesAndEndsAfterThem) {
   StateChunk chunk;
   // 0.0 first: its first four bytes, read as the length field, are 0.
   for (double value : {0.0, 5.0, 0.0, -7.0, -8.0, 0.0, 3.0, -3.0, 0.0, 1.0, 0.0, 1.0}) chunk.AppendDouble(value);
+  chunk.AppendInt32(1);  // what a format puts after the state
   auto effect = AtBaseline();
-  EXPECT_EQ(effect->ReadStateChunk(chunk, 0), 4);
+  EXPECT_EQ(effect->ReadStateChunk(chunk, 0), 96);
   EXPECT_EQ(Values(*effect), (std::vector<double>{0, 5, 0, -7, -8, 0, 3, -3, 0, 1, 0, 1}));
-}
-
-TEST_F(ReadStateTest, ShortChunkZeroesTheFirstParameterOnlyAndANegativeStartReadsNothing) {
-  auto effect = AtBaseline();
-  EXPECT_EQ(effect->ReadStateChunk(BytesChunk("{}"), 0), -1);
-  EXPECT_EQ(Values(*effect), BaselineWith({{kPositiveKneeWidth, 0}}));
-
-  effect = AtBaseline();
-  EXPECT_EQ(effect->ReadStateChunk(TextChunk("{}"), -3), -1);
-  EXPECT_EQ(Values(*effect), BaselineWith({}));
-  EXPECT_TRUE(QuorvaTrelixInspector(*effect).OversamplingChanged());  // still applied
 }
 
 }  // namespace

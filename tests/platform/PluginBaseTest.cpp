@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ class LoggingPlugin : public IPlugInProcess {
     for (int i = 0; i < NParams(); ++i) chunk.AppendDouble(ParamValue(ParamAt(i)));
     return chunk.Size() > 0;
   }
-  int ReadStateChunk(const StateChunk& chunk, int startPos) override {
+  std::optional<StateValues> ParseStateChunk(const StateChunk& chunk, int startPos) const override {
     ++stateReads;
     return ReadParamValuesFromChunk(chunk, startPos);
   }
@@ -58,7 +59,7 @@ class LoggingPlugin : public IPlugInProcess {
   }
 
   std::vector<std::string> log;
-  int stateReads = 0;
+  mutable int stateReads = 0;
   int idleTicks = 0;
 };
 
@@ -123,30 +124,45 @@ TEST_F(PluginBaseTest, NormalizedSetterStoresTellsTheHostThenApplies) {
   EXPECT_EQ(told[1].normalized, 0.8);  // the host hears the value as given
 }
 
-TEST_F(PluginBaseTest, PlainReaderTakesOneDoublePerParameter) {
-  StateChunk chunk;
-  chunk.AppendInt32(0x12345678);  // bytes before the start position
-  chunk.AppendDouble(-20.0);      // clamped
-  chunk.AppendDouble(0.4);        // rounded to 0
-  chunk.AppendDouble(1.6);        // rounded to 2
-  EXPECT_EQ(mPlugin.ReadParamValuesFromChunk(chunk, 4), 28);
+TEST_F(PluginBaseTest, PlainFormIsRestoredOnlyWhenEveryDoubleIsThereAndInRange) {
+  const auto plain = [](std::vector<double> values) {
+    StateChunk chunk;
+    chunk.AppendInt32(0x12345678);  // bytes before the start position
+    for (double value : values) chunk.AppendDouble(value);
+    return chunk;
+  };
+  struct Case {
+    const char* label;
+    StateChunk chunk;
+    int startPos;
+  };
+  const Case refused[] = {
+      {"a gain out of range", plain({-20.0, 0.0, 2.0}), 4},
+      {"a switch between its states", plain({1.0, 0.4, 2.0}), 4},
+      {"a list between its entries", plain({1.0, 0.0, 1.6}), 4},
+      {"not a number", plain({std::nan(""), 0.0, 2.0}), 4},
+      {"one double short", plain({1.0, 0.0}), 4},
+      {"the last double cut", [&] { StateChunk c = plain({1.0, 0.0, 2.0}); c.Resize(c.Size() - 1); return c; }(), 4},
+      {"a negative start", plain({1.0, 0.0, 2.0}), -1},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.label);
+    EXPECT_FALSE(mPlugin.ReadParamValuesFromChunk(c.chunk, c.startPos));
+    EXPECT_EQ(mPlugin.ReadStateChunk(c.chunk, c.startPos), -1);
+    EXPECT_EQ(mPlugin.Values(), (std::vector<double>{0.0, 1.0, 1.0}));
+    EXPECT_TRUE(mPlugin.log.empty());  // nothing applied either
+  }
+
+  // Bytes after the doubles are left for the caller; a gain need not lie on its display step.
+  StateChunk chunk = plain({-15.0, 0.0, 2.0});
+  chunk.AppendInt32(7);
+  EXPECT_EQ(mPlugin.ReadStateChunk(chunk, 4), 28);
   EXPECT_EQ(mPlugin.Values(), (std::vector<double>{-15.0, 0.0, 2.0}));
   // Every parameter is announced with the restore source afterwards.
   ASSERT_EQ(mPlugin.log.size(), 6u);
   EXPECT_EQ(mPlugin.log[0].substr(0, 10), "apply 0 2 ");
-}
-
-TEST_F(PluginBaseTest, PlainReaderStopsWithZeroWhereTheChunkRunsShort) {
-  StateChunk chunk;
-  chunk.AppendDouble(3.0);
-  chunk.AppendInt32(7);  // only 4 bytes for the second parameter
-  EXPECT_EQ(mPlugin.ReadParamValuesFromChunk(chunk, 0), -1);
-  EXPECT_EQ(mPlugin.Values(), (std::vector<double>{3.0, 0.0, 1.0}));  // the list keeps its value
-
-  mPlugin.log.clear();
-  EXPECT_EQ(mPlugin.ReadParamValuesFromChunk(chunk, -1), -1);
-  EXPECT_EQ(mPlugin.Values(), (std::vector<double>{3.0, 0.0, 1.0}));
-  EXPECT_EQ(mPlugin.log.size(), 6u);  // still announced
+  EXPECT_EQ(mPlugin.ReadStateChunk(plain({2.55, 1.0, 0.0}), 4), 28);
+  EXPECT_EQ(mPlugin.Values(), (std::vector<double>{2.55, 1.0, 0.0}));
 }
 
 TEST_F(PluginBaseTest, FactoryPresetsFillUnfilledSlotsWithTheCurrentState) {
@@ -238,15 +254,29 @@ TEST_F(PluginBaseTest, BankChunkHoldsEverySlotAndRestoresThem) {
   EXPECT_EQ(other.Values(), (std::vector<double>{-4.5, 1.0, 1.0}));  // the current slot, restored
 }
 
-TEST_F(PluginBaseTest, BankReaderRefusesWhatNoBankOfOursHolds) {
+TEST_F(PluginBaseTest, BankReaderRefusesWhatNoBankOfOursHoldsChangingNothing) {
   mPlugin.FillFactoryPresets(nullptr, 2);
   StateChunk bank;
-  mPlugin.WriteBankChunk(bank);
-  // Cut anywhere, it ends early; it never reads past its end.
+  {
+    EditorLoop loop;
+    LoggingPlugin source{InstanceInfo{&loop}};
+    StoreParamValue(source.ParamAt(0), -4.5);
+    source.FillFactoryPresets("Soft", 2);
+    source.WriteBankChunk(bank);
+  }
+  StateChunk before;
+  mPlugin.WriteBankChunk(before);
+  // Cut anywhere, it ends early and changes no slot and no value; it never reads past its end.
   for (int size = 0; size < bank.Size(); ++size) {
     StateChunk cut = bank;
     cut.Resize(size);
     EXPECT_EQ(mPlugin.ReadBankChunk(cut, 0), -1) << size;
+    StateChunk after;
+    mPlugin.WriteBankChunk(after);
+    ASSERT_EQ(std::vector<std::uint8_t>(after.Data(), after.Data() + after.Size()),
+              std::vector<std::uint8_t>(before.Data(), before.Data() + before.Size())) << size;
+    EXPECT_EQ(mPlugin.Values(), (std::vector<double>{0.0, 1.0, 1.0})) << size;
+    EXPECT_TRUE(mPlugin.log.empty()) << size;
   }
   struct Case {
     std::int32_t nameBytes;

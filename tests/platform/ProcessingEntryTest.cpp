@@ -24,7 +24,7 @@ class EntryProbe : public IPlugInProcess {
   using IPlugProcessor::ProcessHostBuffers;
 
   bool WriteStateChunk(StateChunk&) override { return false; }
-  int ReadStateChunk(const StateChunk&, int) override { return -1; }
+  std::optional<StateValues> ParseStateChunk(const StateChunk&, int) const override { return std::nullopt; }
 
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override {
     blockFrames.push_back(nFrames);

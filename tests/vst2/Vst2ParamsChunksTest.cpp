@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/support/BothDecimalLocales.h"
+#include "tests/support/DamagedStates.h"
 #include "tests/vst2/Vst2LibraryFixture.h"
 
 namespace qt::host {
@@ -115,6 +116,33 @@ TEST_F(Vst2LibraryTest, BankChunkRestoresTheProgramWithItsName) {
   ASSERT_EQ(restored->Dispatch(kOpGetProgramName, 0, 0, restoredName), 1);
   EXPECT_STREQ(restoredName, "Loud and clear");
   EXPECT_EQ(restored->GetChunk(false), bank);
+}
+
+// A damaged or foreign chunk is refused whole, for a program and a bank alike: effSetChunk answers
+// 0 and every value is as it was. The plain form (twelve doubles where the state belongs) restores.
+TEST_F(Vst2LibraryTest, DamagedChunksAreRefusedWholeAndThePlainFormRestores) {
+  auto source = NewOpenInstance();
+  MoveEveryParameter(*source);
+  auto instance = NewOpenInstance();
+  for (const bool program : {true, false}) {
+    const test::Bytes whole = source->GetChunk(program);
+    // The state follows the program data header; in a bank, also the slot's name and filled flag.
+    std::int32_t nameBytes = 0;
+    if (!program) std::memcpy(&nameBytes, whole.data() + 8, 4);
+    const std::size_t stateStart = program ? 8 : 8 + 4 + static_cast<std::size_t>(nameBytes) + 4;
+    const auto frame = [&](const test::Bytes& state) { return test::WithStateAt(whole, stateStart, state); };
+    for (const test::StateInput& input : test::DamagedStateInputs(whole, frame)) {
+      SCOPED_TRACE((program ? "program: " : "bank: ") + input.label);
+      ASSERT_TRUE(instance->SetChunk(program, whole));
+      const std::vector<float> before = Values(*instance);
+      EXPECT_EQ(instance->SetChunk(program, input.bytes), input.restores);
+      if (!input.restores) {
+        EXPECT_EQ(Values(*instance), before);
+        continue;
+      }
+      for (int i = 0; i < kParamCount; ++i) EXPECT_NEAR(instance->GetParameter(i), test::kPlainFormNormalized[i], 1e-6) << i;
+    }
+  }
 }
 
 TEST_F(Vst2LibraryTest, SwitchingToTheCurrentProgramKeepsItsValues) {

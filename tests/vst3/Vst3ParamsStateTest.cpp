@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/BothDecimalLocales.h"
+#include "tests/support/DamagedStates.h"
 #include "tools/host/MemoryStream.h"
 
 namespace qt::host {
@@ -140,6 +141,81 @@ TEST_F(Vst3BundleTest, EmptyOrGarbageStateIsRefusedWithoutHarm) {
   // Still a working instance that saves a readable state.
   auto fresh = NewInstance();
   EXPECT_TRUE(fresh->RestoreState(instance->SaveState()));
+}
+
+class Vst3StateRestoreTest : public Vst3BundleTest {
+ protected:
+  // A state away from the defaults, with the host's bypass on: the state text and the bypass word.
+  static std::vector<std::uint8_t> MovedState() {
+    auto source = NewPreparedInstance(2);
+    ParameterChanges changes;
+    for (const auto& [id, value] : {std::pair<Vst::ParamID, double>{2, 0.0}, {5, 0.0}, {0, 0.2}, {4, 0.7}, {6, 0.6},
+                                    {9, 1.0}, {11, 0.25}}) {
+      changes.Add(id, 0, value);
+    }
+    Planar block(2, 64);
+    EXPECT_EQ(source->Process(block.Pointers(), block.Pointers(), 64, &changes, nullptr), kResultOk);
+    source->Controller()->setParamNormalized(kHostBypass, 1.0);
+    return source->SaveState();
+  }
+
+  static std::vector<double> AllNormalized(PluginInstance& instance) {
+    std::vector<double> values;
+    for (Vst::ParamID id = 0; id <= kHostBypass; ++id) values.push_back(instance.Controller()->getParamNormalized(id));
+    return values;
+  }
+};
+
+// A damaged or foreign state is refused whole: kResultFalse, and every value and the host's bypass
+// as they were. The plain form (twelve doubles, then the bypass word) restores.
+TEST_F(Vst3StateRestoreTest, DamagedStatesAreRefusedWholeAndThePlainFormRestores) {
+  const std::vector<std::uint8_t> moved = MovedState();
+  auto instance = NewInstance();
+  const auto frame = [](const test::Bytes& state) {
+    return test::WithStateAt(state, state.size(), test::Bytes(4, 0));  // then host bypass off
+  };
+  for (const test::StateInput& input : test::DamagedStateInputs(moved, frame)) {
+    SCOPED_TRACE(input.label);
+    ASSERT_TRUE(instance->RestoreState(moved));
+    const std::vector<double> before = AllNormalized(*instance);
+    MemoryStream stream(input.bytes);
+    const tresult result = instance->Component()->setState(&stream);
+    const std::vector<double> after = AllNormalized(*instance);
+    if (!input.restores) {
+      EXPECT_EQ(result, kResultFalse);
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    EXPECT_EQ(result, kResultOk);
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(after[i], test::kPlainFormNormalized[i], 1e-12) << i;
+    EXPECT_EQ(after[kHostBypass], 0.0);
+  }
+}
+
+// The bypass word after the state text: a state saved without it restores its values and leaves
+// the host's bypass as it was; a word cut short refuses the whole.
+TEST_F(Vst3StateRestoreTest, StateWithoutItsBypassWordRestoresAndKeepsTheHostBypass) {
+  const std::vector<std::uint8_t> moved = MovedState();
+  const std::vector<std::uint8_t> text(moved.begin(), moved.end() - 4);
+  auto source = NewInstance();
+  ASSERT_TRUE(source->RestoreState(moved));
+  const std::vector<double> movedValues = AllNormalized(*source);
+
+  auto instance = NewInstance();  // every value at its default, host bypass off
+  const std::vector<double> defaults = AllNormalized(*instance);
+  MemoryStream stream(text);
+  EXPECT_EQ(instance->Component()->setState(&stream), kResultOk);
+  std::vector<double> expected = movedValues;
+  expected[kHostBypass] = 0.0;
+  EXPECT_EQ(AllNormalized(*instance), expected);
+  EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(text.size()));
+
+  auto partial = NewInstance();
+  for (std::size_t extra : {1u, 2u, 3u}) {
+    MemoryStream cut(std::vector<std::uint8_t>(moved.begin(), moved.end() - 4 + static_cast<long>(extra)));
+    EXPECT_EQ(partial->Component()->setState(&cut), kResultFalse) << extra;
+    EXPECT_EQ(AllNormalized(*partial), defaults) << extra;
+  }
 }
 
 TEST_F(Vst3BundleTest, InitialiseTerminateAndStateTransitions) {
