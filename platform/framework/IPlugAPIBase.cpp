@@ -1,6 +1,7 @@
 #include "platform/framework/IPlugAPIBase.h"
 
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -129,7 +130,10 @@ void IPlugAPIBase::SetHost(std::string_view productName) { mHostId.Store(LookUpH
 
 bool IPlugAPIBase::EditorCanOpen() {
   if (EditorProcessCanRun()) return true;
-  std::fputs("QuorvaTrelix: the editor cannot be shown: its editor process cannot run on this system\n", stderr);
+  static std::once_flag told;
+  std::call_once(told, [] {
+    std::fputs("QuorvaTrelix: the editor cannot be shown: its editor process cannot run on this system\n", stderr);
+  });
   return false;
 }
 

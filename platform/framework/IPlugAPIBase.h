@@ -74,8 +74,8 @@ class IPlugAPIBase : public IPluginBase {
   // Wrappers: the host's product name, when they learn it.
   void SetHost(std::string_view productName);
 
-  // Wrappers: whether the editor process can run here; when it cannot, says so in one line on
-  // standard error, since the host shows no editor then.
+  // Wrappers: whether the editor process can run here; when it cannot, says so once per process in
+  // one line on standard error, since the host shows no editor then.
   static bool EditorCanOpen();
   // Wrappers: opens the editor on the editor thread, the page in the editor process embedded in
   // the X11 window `window` at the editor's size.
