@@ -1,5 +1,6 @@
 #include "platform/framework/IPlugAPIBase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <stdexcept>
@@ -97,6 +98,8 @@ void IPlugAPIBase::SendMetersAndCurve() {}
 std::string IPlugAPIBase::HostTrackName() const { return {}; }
 
 void IPlugAPIBase::ResizeEditorView(int width, int height) {
+  width = std::clamp(width, Config().minEditorWidth, Config().maxEditorWidth);
+  height = std::clamp(height, Config().minEditorHeight, Config().maxEditorHeight);
   SetEditorViewSize(width, height);
   mEditorWidth.Store(width);
   mEditorHeight.Store(height);

@@ -144,18 +144,22 @@ TEST_F(EditorMessagesTest, PreferencesAreStoredOnlyFromAStringDark) {
   EXPECT_EQ(QuorvaTrelixInspector(*next).UiMode(), 1);
 }
 
-TEST_F(EditorMessagesTest, ResizeAsksTheHostForEachNewWholeSize) {
+TEST_F(EditorMessagesTest, ResizeAsksTheHostForEachNewWholeSizeWithinTheEditorLimits) {
   Open();
   for (const char* text : {R"({"x":900.9,"y":600.5})", R"({"x":900,"y":600})", R"({"x":"900","y":600})",
-                           R"({"x":900})", R"({"x":1e300,"y":600})", R"({"y":true,"x":540})", "nonsense"}) {
+                           R"({"x":900})", R"({"x":1e300,"y":600})", R"({"y":true,"x":540})", "nonsense",
+                           R"({"x":40000,"y":70000})", R"({"x":-3,"y":-2147483648})"}) {
     Post(Samfui(kMsgTagResize, text));
   }
-  EXPECT_EQ(mEffect->HostEditorRequests(), (std::vector<std::string>{"size 900 x 600", "size 540 x 1"}));
+  EXPECT_EQ(mEffect->HostEditorRequests(), (std::vector<std::string>{"size 900 x 600", "size 540 x 240",
+                                                                     "size 3240 x 2160", "size 360 x 240"}));
+  EXPECT_EQ(mEffect->EditorWidth(), 360);
+  EXPECT_EQ(mEffect->EditorHeight(), 240);
   std::vector<WebViewCommand> sizes;
   for (const WebViewCommand& command : mPage->Commands()) {
     if (command.op == WebViewCommand::Op::kResize) sizes.push_back(command);
   }
-  ASSERT_EQ(sizes.size(), 3u);  // the web view follows every valid request
+  ASSERT_EQ(sizes.size(), 5u);  // the web view follows every valid request
   EXPECT_EQ(sizes[0].width, 900);
   EXPECT_EQ(sizes[0].height, 600);
 }
