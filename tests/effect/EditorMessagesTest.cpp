@@ -1,5 +1,10 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -9,9 +14,24 @@
 
 #include "EditorFixture.h"
 #include "editor/EditorTags.h"
+#include "editor/UserDataFolder.h"
 #include "editor/UserPresets.h"
 #include "platform/framework/Base64.h"
 #include "platform/os/FileSystem.h"
+
+namespace {
+
+// While set, the user has no passwd entry, as in a container that runs under an unnamed user id.
+std::atomic<bool> gPasswdEntryHidden{false};
+
+}  // namespace
+
+extern "C" passwd* getpwuid(uid_t uid) {
+  if (gPasswdEntryHidden.load()) return nullptr;
+  using Lookup = passwd* (*)(uid_t);
+  static const auto next = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getpwuid"));
+  return next(uid);
+}
 
 namespace qt {
 namespace {
@@ -228,6 +248,36 @@ TEST_F(EditorMessagesTest, HostileNamesWriteNothingAnywhereAndStillGetTheList) {
   }
   EXPECT_EQ(Tree(DataHome()), homeBefore);
   EXPECT_FALSE(fs::exists(escape));
+}
+
+// With no user folder known (no XDG_DATA_HOME, no HOME, no passwd entry) a preset name must not
+// become a path from the root folder: every file operation is skipped.
+TEST_F(EditorMessagesTest, WithoutAUserFolderPresetMessagesTouchNoFile) {
+  Open();
+  const std::string name = "qt-no-user-folder-" + std::to_string(getpid());
+  const fs::path fromRoot = "/" + name + ".fxp";
+  Set(kInput, -3.5);
+  Post(Samfui(kMsgTagSaveUserPreset, name));
+  std::error_code error;
+  fs::copy_file(PluginFolder() / (name + ".fxp"), fromRoot, error);
+  if (error) GTEST_SKIP() << "a preset in the root folder needs root: " << error.message();
+  Set(kInput, 9.0);
+
+  const std::string dataHome = getenv("XDG_DATA_HOME");
+  const std::string home = getenv("HOME") != nullptr ? getenv("HOME") : "";
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  gPasswdEntryHidden = true;
+  EXPECT_EQ(UserDataFolder(), "");
+  Post(Samfui(kMsgTagLoadUserPreset, name));
+  Post(Samfui(kMsgTagSaveUserPreset, name + "-saved"));
+  gPasswdEntryHidden = false;
+  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+  if (!home.empty()) setenv("HOME", home.c_str(), 1);
+
+  EXPECT_EQ(Value(*mEffect, kInput), 9.0);
+  EXPECT_FALSE(fs::exists("/" + name + "-saved.fxp"));
+  fs::remove(fromRoot);
 }
 
 TEST_F(EffectTest, UserPresetListTakesEveryEntryEndingInFxp) {
