@@ -15,7 +15,9 @@ namespace qt {
 
 namespace {
 
-constexpr auto kProbeLimit = std::chrono::seconds(5);
+// Only a probe that hangs reaches this: a missing library fails at once, while loading the toolkit
+// on a busy machine can take several seconds, and a slow answer must not become "cannot run".
+constexpr auto kProbeLimit = std::chrono::seconds(20);
 
 }  // namespace
 

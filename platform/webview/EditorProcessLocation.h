@@ -13,7 +13,7 @@ std::string EditorProcessPath();
 
 // Whether the program at path starts on this system: run with "--probe", started exactly as the
 // editor is (ChildProcess.h: nothing of the host's inherited but standard error, the host's loader
-// and GTK settings left out), it exits with 0 within a few seconds.
+// and GTK settings left out), it exits with 0 before a limit that only a hung start reaches.
 bool ProbeEditorProcess(const std::string& path);
 
 // Whether the editor process starts on this system (its toolkit libraries present): it is asked once
