@@ -43,7 +43,9 @@ bool HostedVst2::SetFromText(const std::string& name, const std::string& text) {
 
 std::vector<std::string> HostedVst2::ParameterNames() {
   std::vector<std::string> names;
-  for (int i = 0; i < mInstance->Record().numParams; ++i) names.push_back(mInstance->ParamText(vst2::kOpGetParamName, i));
+  for (int i = 0; i < mInstance->Record().numParams; ++i) {
+    names.push_back(mInstance->ParamText(vst2::kOpGetParamName, i));
+  }
   return names;
 }
 

@@ -67,11 +67,11 @@ Parse ParseOptions(int argc, char** argv, Options& options, std::string& error) 
     if (arg == "--help" || arg == "-h") return Parse::kHelp;
   }
   options.plugin = argv[1];
-  bool testSignal = false;
   if (options.plugin.rfind("--", 0) == 0) {
     error = "the first argument must be the plug-in, not " + options.plugin;
     return Parse::kError;
   }
+  bool testSignal = false;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     std::string value;
@@ -127,7 +127,9 @@ bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::s
     return false;
   }
   char chunk[4096];
-  for (std::size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+  for (std::size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
   const bool read = std::ferror(file) == 0;
   if (!read) error = std::strerror(errno);
   std::fclose(file);
