@@ -67,7 +67,10 @@ bool QuorvaTrelix::HandleEditorMessage(int msgTag, int, int dataSize, const void
       }
       break;
     case kMsgTagLoadUserPreset:
-      if (IsAcceptablePresetName(text)) LoadProgramFile(UserPresetPath(UserDataFolder(), text));
+      if (IsAcceptablePresetName(text)) {
+        const std::string folder = UserDataFolder();
+        if (!folder.empty()) LoadProgramFile(UserPresetPath(folder, text));
+      }
       break;
     case kMsgTagSaveUserPreset:
       if (IsAcceptablePresetName(text)) {

@@ -73,6 +73,7 @@ function onPlugInfo(info) {
   document.plugInfo = info;
   fillAboutText(info);
   handleUIModeChange(info.dark);
+  if (Number.isFinite(info.width) && info.width > 0) setResizeLimits(info.width);
 }
 
 function presetOption(text, className) {
@@ -180,7 +181,15 @@ function makeResizeHandleElement() {
   return handle;
 }
 
-// The width under the pointer, within half and twice the starting width, at the starting ratio.
+// Half and twice a width. At set-up that is the page's own width; the plug-in information then
+// names the editor's configured width, so that an editor reopened at a larger size does not widen
+// its limits again with every opening.
+function setResizeLimits(width) {
+  document.uiminwidth = width / 2;
+  document.uimaxwidth = width * 2;
+}
+
+// The width under the pointer, within the resize limits, at the starting ratio.
 function resizeRequestAt(clientX) {
   const x = Math.min(Math.max(clientX, document.uiminwidth), document.uimaxwidth);
   return { x: x, y: x / document.uiratio };
@@ -195,8 +204,7 @@ window.addEventListener('ControlSetup', () => {
 
   const root = document.documentElement;
   document.uiratio = root.clientWidth / root.clientHeight;
-  document.uiminwidth = root.clientWidth / 2;
-  document.uimaxwidth = root.clientWidth * 2;
+  setResizeLimits(root.clientWidth);
 
   resizeCtrl = createResizeHandle();
   document.body.appendChild(resizeCtrl);

@@ -1,6 +1,8 @@
 #include "platform/framework/IPlugAPIBase.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -96,6 +98,8 @@ void IPlugAPIBase::SendMetersAndCurve() {}
 std::string IPlugAPIBase::HostTrackName() const { return {}; }
 
 void IPlugAPIBase::ResizeEditorView(int width, int height) {
+  width = std::clamp(width, Config().minEditorWidth, Config().maxEditorWidth);
+  height = std::clamp(height, Config().minEditorHeight, Config().maxEditorHeight);
   SetEditorViewSize(width, height);
   mEditorWidth.Store(width);
   mEditorHeight.Store(height);
@@ -129,7 +133,10 @@ void IPlugAPIBase::SetHost(std::string_view productName) { mHostId.Store(LookUpH
 
 bool IPlugAPIBase::EditorCanOpen() {
   if (EditorProcessCanRun()) return true;
-  std::fputs("QuorvaTrelix: the editor cannot be shown: its editor process cannot run on this system\n", stderr);
+  static std::once_flag told;
+  std::call_once(told, [] {
+    std::fputs("QuorvaTrelix: the editor cannot be shown: its editor process cannot run on this system\n", stderr);
+  });
   return false;
 }
 

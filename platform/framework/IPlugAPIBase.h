@@ -61,8 +61,8 @@ class IPlugAPIBase : public IPluginBase {
   // The editor's size in pixels: as the configuration opens it, then as last resized.
   int EditorWidth() const { return mEditorWidth.Load(); }
   int EditorHeight() const { return mEditorHeight.Load(); }
-  // Editor thread: the web view takes the size, and the host is asked for it when it differs from
-  // the size last asked for.
+  // Editor thread: the size, each side clamped to the configured editor limits, goes to the web
+  // view, and the host is asked for it when it differs from the size last asked for.
   void ResizeEditorView(int width, int height);
   // Editor thread: the host resized the window that holds the editor. The framework's version
   // gives the web view that size.
@@ -74,8 +74,8 @@ class IPlugAPIBase : public IPluginBase {
   // Wrappers: the host's product name, when they learn it.
   void SetHost(std::string_view productName);
 
-  // Wrappers: whether the editor process can run here; when it cannot, says so in one line on
-  // standard error, since the host shows no editor then.
+  // Wrappers: whether the editor process can run here; when it cannot, says so once per process in
+  // one line on standard error, since the host shows no editor then.
   static bool EditorCanOpen();
   // Wrappers: opens the editor on the editor thread, the page in the editor process embedded in
   // the X11 window `window` at the editor's size.

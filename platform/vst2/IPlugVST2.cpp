@@ -10,8 +10,9 @@ namespace qt {
 
 namespace {
 
-// The record's identity, counts and flags, as the configuration gives them.
-vst2::PluginRecord MakeRecord(const IPluginBase& plug, int latency) {
+// The record's identity, counts and flags, as the configuration gives them. The editor flag is set
+// only when the editor can be shown here: hosts then offer their own controls instead.
+vst2::PluginRecord MakeRecord(const IPluginBase& plug, int latency, bool hasEditor) {
   vst2::PluginRecord record;
   const PluginConfig& config = plug.Config();
   record.numPrograms = plug.NPresets();
@@ -23,7 +24,7 @@ vst2::PluginRecord MakeRecord(const IPluginBase& plug, int latency) {
     canMono = canMono || io.inputs == 1;
   }
   record.flags = vst2::kFlagCanReplacing | vst2::kFlagCanDoubleReplacing;
-  if (config.hasEditor) record.flags |= vst2::kFlagHasEditor;
+  if (hasEditor) record.flags |= vst2::kFlagHasEditor;
   if (canMono) record.flags |= vst2::kFlagCanMono;
   if (config.stateChunks) record.flags |= vst2::kFlagProgramChunks;
   if (config.pluginKind == 1) record.flags |= vst2::kFlagIsInstrument;
@@ -40,7 +41,7 @@ IPlugVST2::IPlugVST2(const InstanceInfo& info, const PluginConfig& config)
     : IPlugAPIBase(WithEditorLoop(info, SharedEditorThread::Loop()), config),
       IPlugProcessor(config),
       mHostCallback(reinterpret_cast<vst2::HostCallback>(info.hostCallback)),
-      mRecord(MakeRecord(*this, Latency())),
+      mRecord(MakeRecord(*this, Latency(), Config().hasEditor && EditorCanOpen())),
       mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCallQueue::Call& call) { MakeHostCall(call); }),
       mChannels(mRecord.numInputs) {
   mRecord.object = this;

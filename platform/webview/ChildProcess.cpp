@@ -62,10 +62,11 @@ class SpawnSetup {
     sigset_t all;
     sigemptyset(&none);
     sigfillset(&all);
-    return posix_spawn_file_actions_adddup2(&mActions, descriptor, childDescriptor) == 0 &&
+    const bool passes = descriptor >= 0;
+    return (!passes || posix_spawn_file_actions_adddup2(&mActions, descriptor, childDescriptor) == 0) &&
            posix_spawn_file_actions_addopen(&mActions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
            posix_spawn_file_actions_addopen(&mActions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
-           posix_spawn_file_actions_addclosefrom_np(&mActions, childDescriptor + 1) == 0 &&
+           posix_spawn_file_actions_addclosefrom_np(&mActions, passes ? childDescriptor + 1 : STDERR_FILENO + 1) == 0 &&
            posix_spawnattr_setsigmask(&mAttributes, &none) == 0 &&
            posix_spawnattr_setsigdefault(&mAttributes, &all) == 0 &&
            posix_spawnattr_setflags(&mAttributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;

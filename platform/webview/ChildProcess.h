@@ -16,8 +16,8 @@ struct ChildCommand {
 };
 
 // Starts command with posix_spawn, safe in a multithreaded host. The child gets `descriptor` as its
-// descriptor `childDescriptor` and nothing else of ours: standard input and output are /dev/null,
-// standard error is the host's, every other descriptor is closed. Its environment is the host's
+// descriptor `childDescriptor` (none when descriptor is -1) and nothing else of ours: standard input
+// and output are /dev/null, standard error is the host's, every other descriptor is closed. Its environment is the host's
 // without the host's loader and GTK settings (LD_LIBRARY_PATH, LD_PRELOAD, GTK_MODULES,
 // GTK3_MODULES, GTK_PATH), with `variables` ("NAME=value") set; signals start at their defaults,
 // none blocked. Returns the child's id, or -1 when it could not be started.

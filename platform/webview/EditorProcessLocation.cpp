@@ -1,8 +1,7 @@
 #include "platform/webview/EditorProcessLocation.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,26 +9,21 @@
 #include <filesystem>
 #include <thread>
 
-extern char** environ;
+#include "platform/webview/ChildProcess.h"
 
 namespace qt {
 
 namespace {
 
-constexpr auto kProbeLimit = std::chrono::seconds(5);
+// Only a probe that hangs reaches this: a missing library fails at once, while loading the toolkit
+// on a busy machine can take several seconds, and a slow answer must not become "cannot run".
+constexpr auto kProbeLimit = std::chrono::seconds(20);
 
-bool ProbeSucceeds(const std::string& path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  char probe[] = "--probe";
-  char* const argv[] = {const_cast<char*>(path.c_str()), probe, nullptr};
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
+}  // namespace
+
+bool ProbeEditorProcess(const std::string& path) {
+  const pid_t child = SpawnChild({path, {"--probe"}}, -1, -1, {});
+  if (child < 0) return false;
 
   // Polled so that a probe that hangs cannot hang the host: it is killed after the limit.
   const auto deadline = std::chrono::steady_clock::now() + kProbeLimit;
@@ -45,8 +39,6 @@ bool ProbeSucceeds(const std::string& path) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace
-
 std::string EditorProcessPath() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&EditorProcessPath), &info) == 0 || info.dli_fname == nullptr) return {};
@@ -61,7 +53,7 @@ std::string EditorProcessPath() {
 bool EditorProcessCanRun() {
   static const bool canRun = [] {
     const std::string path = EditorProcessPath();
-    return !path.empty() && ProbeSucceeds(path);
+    return !path.empty() && ProbeEditorProcess(path);
   }();
   return canRun;
 }

@@ -122,6 +122,17 @@ TEST_F(AaxEditorTest, TheContainerIsAskedOncePerNewSizeAtTheHostsTimerCall) {
   EXPECT_EQ(ViewSize(), std::make_pair(700.0f, 466.0f));
 }
 
+TEST_F(AaxEditorTest, EverySizeIsKeptWithinThisBuildsEditorLimits) {
+  mGui->SetViewContainer(&mFirst);
+  for (const auto& [width, height] : {std::pair{5000, 100}, std::pair{100, 5000}, std::pair{-1, 40000}}) {
+    RequestSize(width, height);
+    mGui->TimerWakeup();
+  }
+  const std::vector<std::pair<float, float>> expected = {{2160.0f, 360.0f}, {540.0f, 1440.0f}};
+  EXPECT_EQ(mFirst.sizes, expected);
+  EXPECT_EQ(ViewSize(), std::make_pair(540.0f, 1440.0f));
+}
+
 TEST_F(AaxEditorTest, NothingReachesAContainerAfterItsViewWentOrBeforeTheNextIsStored) {
   mGui->SetViewContainer(&mFirst);
   RequestSize(800, 533);

@@ -18,10 +18,12 @@
 #include "platform/framework/EditorLoop.h"
 #include "platform/framework/WebViewEditorDelegate.h"
 #include "platform/webview/ProcessWebView.h"
+#include "platform/webview/X11ChildWindow.h"
 #include "tests/support/ProcessTree.h"
 #include "tests/support/X11Probe.h"
 #include "tests/webview/WebViewEventLog.h"
 
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -97,6 +99,21 @@ class EditorProcessTest : public ::testing::Test {
   Window NewParent() {
     const Window parent = XCreateSimpleWindow(mX, DefaultRootWindow(mX), 0, 0, kParentSize.width,
                                               kParentSize.height, 0, 0, 0);
+    XMapWindow(mX, parent);
+    XSync(mX, False);
+    return parent;
+  }
+
+  // A host window with a 32-bit visual that has alpha, as compositing hosts make; 0 when the server
+  // offers none (Xvfb does, through its Composite extension).
+  Window NewArgbParent() {
+    XVisualInfo argb{};
+    if (XMatchVisualInfo(mX, DefaultScreen(mX), 32, TrueColor, &argb) == 0) return 0;
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(mX, DefaultRootWindow(mX), argb.visual, AllocNone);
+    const Window parent = XCreateWindow(mX, DefaultRootWindow(mX), 0, 0, kParentSize.width, kParentSize.height, 0,
+                                        argb.depth, InputOutput, argb.visual,
+                                        CWColormap | CWBorderPixel | CWBackPixel, &attributes);
     XMapWindow(mX, parent);
     XSync(mX, False);
     return parent;
@@ -195,6 +212,29 @@ TEST_F(EditorProcessTest, TheEditorFillsItsParentFollowsItsSizeAndShowsThePage) 
   }
   // The page's controls, texts and meters: far more than the one colour of an empty window.
   EXPECT_TRUE(PollUntil([&] { return DistinctColours(mX, mParent, 64) >= 64; }));
+}
+
+// The plug-in's window inside the host's takes the host window's depth and visual; the editor
+// process inside it shows the page.
+TEST_F(EditorProcessTest, InAHostWindowWithAnArgbVisualTheEditorShowsThePage) {
+  const Window parent = NewArgbParent();
+  ASSERT_NE(parent, 0u) << "no 32-bit visual on the test's X server";
+  const std::unique_ptr<X11ChildWindow> window = X11ChildWindow::Create(parent, kParentSize.width, kParentSize.height);
+  ASSERT_NE(window, nullptr);
+  XWindowAttributes made{};
+  ASSERT_NE(XGetWindowAttributes(mX, window->Id(), &made), 0);
+  EXPECT_EQ(made.depth, 32);
+
+  Open(window->Id(), kParentSize);
+  mView->LoadPageFromString(kProbePage);
+  ASSERT_TRUE(TurnUntilEntry("navigated"));
+  // The page's blue, read from the editor's own window inside ours.
+  EXPECT_TRUE(PollUntil([&] {
+    const std::vector<Window> editor = ChildWindows(mX, window->Id());
+    if (editor.size() != 1) return false;
+    const WindowImage image = CaptureWindow(mX, editor[0]);
+    return !image.pixels.empty() && image.At(image.width / 2, image.height / 2) == 0x1c6ed4;
+  }));
 }
 
 TEST_F(EditorProcessTest, WithoutAParentTheEditorIsATopLevelWindowThatTakesItsSize) {

@@ -1,9 +1,13 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -13,10 +17,25 @@
 
 #include "EditorFixture.h"
 #include "editor/EditorTags.h"
+#include "editor/UserDataFolder.h"
 #include "editor/UserPresets.h"
 #include "platform/framework/Base64.h"
 #include "platform/os/FileSystem.h"
 #include "tests/support/DamagedStates.h"
+
+namespace {
+
+// While set, the user has no passwd entry, as in a container that runs under an unnamed user id.
+std::atomic<bool> gPasswdEntryHidden{false};
+
+}  // namespace
+
+extern "C" passwd* getpwuid(uid_t uid) {
+  if (gPasswdEntryHidden.load()) return nullptr;
+  using Lookup = passwd* (*)(uid_t);
+  static const auto next = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getpwuid"));
+  return next(uid);
+}
 
 namespace qt {
 namespace {
@@ -149,18 +168,22 @@ TEST_F(EditorMessagesTest, PreferencesAreStoredOnlyFromAStringDark) {
   EXPECT_EQ(QuorvaTrelixInspector(*next).UiMode(), 1);
 }
 
-TEST_F(EditorMessagesTest, ResizeAsksTheHostForEachNewWholeSize) {
+TEST_F(EditorMessagesTest, ResizeAsksTheHostForEachNewWholeSizeWithinTheEditorLimits) {
   Open();
   for (const char* text : {R"({"x":900.9,"y":600.5})", R"({"x":900,"y":600})", R"({"x":"900","y":600})",
-                           R"({"x":900})", R"({"x":1e300,"y":600})", R"({"y":true,"x":540})", "nonsense"}) {
+                           R"({"x":900})", R"({"x":1e300,"y":600})", R"({"y":true,"x":540})", "nonsense",
+                           R"({"x":40000,"y":70000})", R"({"x":-3,"y":-2147483648})"}) {
     Post(Samfui(kMsgTagResize, text));
   }
-  EXPECT_EQ(mEffect->HostEditorRequests(), (std::vector<std::string>{"size 900 x 600", "size 540 x 1"}));
+  EXPECT_EQ(mEffect->HostEditorRequests(), (std::vector<std::string>{"size 900 x 600", "size 540 x 240",
+                                                                     "size 3240 x 2160", "size 360 x 240"}));
+  EXPECT_EQ(mEffect->EditorWidth(), 360);
+  EXPECT_EQ(mEffect->EditorHeight(), 240);
   std::vector<WebViewCommand> sizes;
   for (const WebViewCommand& command : mPage->Commands()) {
     if (command.op == WebViewCommand::Op::kResize) sizes.push_back(command);
   }
-  ASSERT_EQ(sizes.size(), 3u);  // the web view follows every valid request
+  ASSERT_EQ(sizes.size(), 5u);  // the web view follows every valid request
   EXPECT_EQ(sizes[0].width, 900);
   EXPECT_EQ(sizes[0].height, 600);
 }
@@ -229,6 +252,36 @@ TEST_F(EditorMessagesTest, HostileNamesWriteNothingAnywhereAndStillGetTheList) {
   }
   EXPECT_EQ(Tree(DataHome()), homeBefore);
   EXPECT_FALSE(fs::exists(escape));
+}
+
+// With no user folder known (no XDG_DATA_HOME, no HOME, no passwd entry) a preset name must not
+// become a path from the root folder: every file operation is skipped.
+TEST_F(EditorMessagesTest, WithoutAUserFolderPresetMessagesTouchNoFile) {
+  Open();
+  const std::string name = "qt-no-user-folder-" + std::to_string(getpid());
+  const fs::path fromRoot = "/" + name + ".fxp";
+  Set(kInput, -3.5);
+  Post(Samfui(kMsgTagSaveUserPreset, name));
+  std::error_code error;
+  fs::copy_file(PluginFolder() / (name + ".fxp"), fromRoot, error);
+  if (error) GTEST_SKIP() << "a preset in the root folder needs root: " << error.message();
+  Set(kInput, 9.0);
+
+  const std::string dataHome = getenv("XDG_DATA_HOME");
+  const std::string home = getenv("HOME") != nullptr ? getenv("HOME") : "";
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  gPasswdEntryHidden = true;
+  EXPECT_EQ(UserDataFolder(), "");
+  Post(Samfui(kMsgTagLoadUserPreset, name));
+  Post(Samfui(kMsgTagSaveUserPreset, name + "-saved"));
+  gPasswdEntryHidden = false;
+  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+  if (!home.empty()) setenv("HOME", home.c_str(), 1);
+
+  EXPECT_EQ(Value(*mEffect, kInput), 9.0);
+  EXPECT_FALSE(fs::exists("/" + name + "-saved.fxp"));
+  fs::remove(fromRoot);
 }
 
 TEST_F(EffectTest, UserPresetListTakesEveryEntryEndingInFxp) {

@@ -1,7 +1,9 @@
 // Opens the built editor page in Debian's headless Chromium with a recorder standing in for the
 // plug-in side: it records what the page posts through IPlugSendMsg and makes the plug-in's script
 // calls. The page is served from a made-up origin; every other request is refused and recorded.
-import { readFileSync } from 'node:fs';
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before } from 'node:test';
 import { collectErrors, launchChromium, servePage } from './chromium.mjs';
 
@@ -94,14 +96,15 @@ export const kPageStart = Date.UTC(2024, 3, 10, 12);
 
 const kViewport = { width: 1080, height: 720 };
 
-// Opens the page at 1080 x 720. Options: screen (default: the window's size), colorScheme,
+// Opens the page at 1080 x 720 or at viewport. Options: screen (default: the window's size), colorScheme,
 // clock (the page's timers run only when the test moves Playwright's clock; time stands at
 // kPageStart while the page loads), describe (send the twelve descriptions and default values;
 // default true).
 export async function openEditor(state, options = {}) {
+  const viewport = options.viewport ?? kViewport;
   const context = await state.browser.newContext({
-    viewport: kViewport,
-    screen: options.screen ?? kViewport,
+    viewport,
+    screen: options.screen ?? viewport,
     colorScheme: options.colorScheme ?? 'light',
   });
   const refused = await servePage(context, kPageUrl, () => state.html);
@@ -174,4 +177,46 @@ export async function runClockTo(editor, ms, ...calls) {
   const now = await editor.page.evaluate(() => Date.now());
   await editor.page.clock.runFor(kPageStart + ms - now);
   if (calls.length) await editor.call(...calls);
+}
+
+// The number box of each fader, with its parameter.
+export const kFaderBoxes = [['input-val', 6], ['output-val', 7], ['ceilingtop-val', 3], ['ceilingbottom-val', 4],
+  ['kneetop-val', 0], ['kneebottom-val', 1]];
+
+// Every value of every fader, in steps of 0.1 across its range, set through its control: the
+// values whose text does not fit in the number box, as "id value".
+export function cutNumberBoxValues(editor) {
+  const ranges = kFaderBoxes.map(([id, index]) => [id, index, kParams[index][3], kParams[index][4]]);
+  return editor.page.evaluate((faders) => {
+    const cut = [];
+    for (const [id, index, min, max] of faders) {
+      const box = document.getElementById(id);
+      const control = GetControlByParamId(index)[0];
+      for (let tenths = Math.round(min * 10); tenths <= Math.round(max * 10); tenths++) {
+        control.setValue((tenths / 10 - min) / (max - min));
+        if (box.scrollWidth > box.clientWidth) cut.push(`${id} ${box.value}`);
+      }
+    }
+    return cut;
+  }, ranges);
+}
+
+// At each viewport: no value of any fader is cut in its number box; then a screenshot with wide
+// values in every box, to artifacts/<prefix>-<width>x<height>.png.
+export async function checkNumberBoxesAt(state, viewports, prefix) {
+  mkdirSync(kArtifactsDir, { recursive: true });
+  for (const viewport of viewports) {
+    const size = `${viewport.width}x${viewport.height}`;
+    const editor = await openEditor(state, { viewport });
+    await editor.page.evaluate(() => document.fonts.ready);
+    assert.deepEqual(await cutNumberBoxValues(editor), [], size);
+    // -14.9, -14.8, -19.2, -26.5, 29.9 and 28.8 dB.
+    await editor.call('SPVFD(6, 0.003333)', 'SPVFD(7, 0.006667)', 'SPVFD(3, 0.360000)', 'SPVFD(4, 0.116667)',
+      'SPVFD(0, 0.996667)', 'SPVFD(1, 0.960000)');
+    assert.deepEqual(await Promise.all(kFaderBoxes.map(([id]) => editor.box(id))),
+      ['-14.9', '-14.8', '-19.2', '-26.5', '29.9', '28.8'], size);
+    await editor.page.screenshot({ path: join(kArtifactsDir, `${prefix}-${size}.png`) });
+    assert.deepEqual(editor.errors, []);
+    await editor.close();
+  }
 }

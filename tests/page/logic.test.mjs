@@ -194,6 +194,25 @@ test('the resize handle asks for clamped sizes at the first ratio, at most once 
   await editor.close();
 });
 
+// Each opening starts at the size the editor last had; the limits stay those of the configured
+// width that the plug-in information names, or every reopening would widen them further.
+test('reopened larger, the resize handle keeps the limits of the configured width', async () => {
+  const editor = await openEditor(state, { viewport: { width: 1620, height: 1080 }, clock: true });
+  const { page } = editor;
+  await editor.call(samfd(-2, JSON.stringify(kPlugInfo)));
+  await editor.takeSent();
+  await page.mouse.move(1615, 1075);
+  await page.mouse.down();
+  for (const [ms, x, request] of [[101, 5000, { x: 2160, y: 1440 }], [202, 10, { x: 540, y: 360 }]]) {
+    const now = await page.evaluate(() => Date.now());
+    await page.clock.runFor(kPageStart + ms - now);
+    await page.mouse.move(x, 400);
+    assert.deepEqual(samfui(await editor.takeSent()), [[-99, -1, JSON.stringify(request)]], `x ${x}`);
+  }
+  await page.mouse.up();
+  await editor.close();
+});
+
 test('on a screen lower than 900 px the page asks for 800 x 600 once, on a taller one not', async () => {
   for (const [screen, expected] of [
     [{ width: 1280, height: 899 }, [[-99, -1, '{"x":800,"y":600}']]],

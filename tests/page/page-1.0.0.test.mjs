@@ -5,7 +5,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  kEditor100HtmlPath, litSegments as lit, openEditor, runClockTo as at, segmentRange as range, spvfui, useBrowser,
+  checkNumberBoxesAt, kEditor100HtmlPath, kPlugInfo, litSegments as lit, openEditor, runClockTo as at, samfd,
+  segmentRange as range, spvfui, useBrowser,
 } from './harness.mjs';
 
 const state = useBrowser(kEditor100HtmlPath);
@@ -86,6 +87,27 @@ test('the resize handle asks for a clamped size at every pointer movement, howev
   await page.mouse.move(500, 400);
   assert.deepEqual(await editor.takeSent(), [], 'nothing on release or after it');
   await editor.close();
+});
+
+// Reopened at a larger size, the editor keeps the limits of its configured width (this build's
+// editor limits), not twice the size it opened at.
+test('reopened larger, the resize handle keeps the limits of the configured width', async () => {
+  const editor = await openEditor(state, { viewport: { width: 1620, height: 1080 } });
+  const { page } = editor;
+  await editor.call(samfd(-2, JSON.stringify({ ...kPlugInfo, version: '1.0.0' })));
+  await editor.takeSent();
+  await page.mouse.move(1615, 1075);
+  await page.mouse.down();
+  for (const [x, request] of [[5000, { x: 2160, y: 1440 }], [10, { x: 540, y: 360 }]]) {
+    await page.mouse.move(x, 400);
+    assert.deepEqual(samfui(await editor.takeSent()), [[-99, JSON.stringify(request)]], `x ${x}`);
+  }
+  await page.mouse.up();
+  await editor.close();
+});
+
+test('every value of every fader shows whole in its number box, at the default size and the smallest', async () => {
+  await checkNumberBoxesAt(state, [{ width: 1080, height: 720 }, { width: 540, height: 360 }], 'number-boxes-1.0.0');
 });
 
 test('a fader drag runs on the pointer captured to the fader, and a release anywhere ends it', async () => {

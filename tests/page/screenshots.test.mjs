@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { kArtifactsDir, kPlugInfo, openEditor, samfd, useBrowser } from './harness.mjs';
+import { checkNumberBoxesAt, kArtifactsDir, kPlugInfo, openEditor, samfd, useBrowser } from './harness.mjs';
 
 const state = useBrowser();
 
@@ -44,4 +44,10 @@ test('screenshots in the light and the dark theme', async () => {
     assert.deepEqual(editor.errors, []);
     await editor.close();
   }
+});
+
+// The smallest window the page asks for, and the smallest the plug-in allows.
+test('every value of every fader shows whole in its number box, at the default size and the smallest', async () => {
+  await checkNumberBoxesAt(state, [{ width: 1080, height: 720 }, { width: 540, height: 360 }, { width: 360, height: 240 }],
+    'number-boxes');
 });

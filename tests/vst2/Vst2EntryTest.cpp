@@ -1,4 +1,9 @@
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/vst2/Vst2LibraryFixture.h"
@@ -39,6 +44,35 @@ TEST_F(Vst2LibraryTest, RecordCarriesTheIdentityCountsAndFlags) {
   EXPECT_EQ(ProgramName(*instance, 0), "Empty");
   EXPECT_EQ(ProgramName(*instance, 1), "(none)");
   EXPECT_EQ(instance->Dispatch(kOpGetProgram), 0);
+}
+
+// Where the editor process beside the library is missing or does not start, the record says there
+// is no editor, so that hosts show their own controls rather than an empty window.
+TEST_F(Vst2LibraryTest, WithoutARunnableEditorProcessBesideItTheLibraryHasNoEditor) {
+  namespace fs = std::filesystem;
+  for (const char* editor : {"", "#!/bin/sh\nexit 1\n"}) {
+    SCOPED_TRACE(*editor == '\0' ? "no editor process" : "an editor process that fails");
+    const fs::path folder = fs::temp_directory_path() / ("qt-vst2-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path copy = folder / "QuorvaTrelix-vst2.so";
+    fs::copy_file(QT_VST2_LIBRARY, copy);
+    if (*editor != '\0') {
+      std::ofstream(folder / "qtrelix-editor") << editor;
+      fs::permissions(folder / "qtrelix-editor", fs::perms::owner_all);
+    }
+    {
+      Vst2Library library;
+      ASSERT_TRUE(library.Load(copy.string())) << library.Error();
+      std::string error;
+      auto instance = Vst2Instance::Create(library, &error);
+      ASSERT_NE(instance, nullptr) << error;
+      instance->Open();
+      EXPECT_EQ(instance->Record().flags, 0x1039 & ~kFlagHasEditor);
+      EXPECT_EQ(instance->Dispatch(kOpEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t{0x7fffff})), 0);
+    }
+    fs::remove_all(folder);
+  }
 }
 
 TEST_F(Vst2LibraryTest, MainGivesAnEqualRecordOfItsOwn) {

@@ -6,12 +6,16 @@
 //   garbage   first writes lines that no reader may act on, one of them far beyond any limit
 //   stubborn  lives on after end of input, until killed
 //   deaf      after the facts reads nothing, and ends when the plug-in side shuts the socket
+//   --probe   the editor's start-up check: exits with 0 when it was started as the editor is (only
+//             standard input, output and error open; none of the host's loader or GTK settings)
 #include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <climits>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -26,6 +30,9 @@ extern char** environ;
 namespace {
 
 using Json = nlohmann::json;
+
+constexpr const char* kHostOnlyVariables[] = {"LD_LIBRARY_PATH", "LD_PRELOAD", "GTK_MODULES", "GTK3_MODULES",
+                                              "GTK_PATH"};
 
 void Write(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -59,6 +66,14 @@ Json StartFacts() {
         equals == std::string_view::npos ? "" : std::string(text.substr(equals + 1));
   }
   return {{"pid", getpid()}, {"descriptors", descriptors}, {"environment", environment}};
+}
+
+bool StartedAsTheEditorIs() {
+  const Json facts = StartFacts();
+  const Json& environment = facts["environment"];
+  return facts["descriptors"].size() == 3 && facts["descriptors"].value("0", "") == "/dev/null" &&
+         std::none_of(std::begin(kHostOnlyVariables), std::end(kHostOnlyVariables),
+                      [&](const char* name) { return environment.contains(name); });
 }
 
 void WriteGarbage(int fd) {
@@ -99,6 +114,7 @@ void EchoUntilEndOfInput(int fd) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
+  if (mode == "--probe") return StartedAsTheEditorIs() ? 0 : 1;
   const char* descriptor = std::getenv(qt::kWebViewProtocolVariable);
   if (mode == "exit" || descriptor == nullptr) return 0;
   const int fd = std::atoi(descriptor);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/webview/EditorProcessLocation.h"
 #include "tests/webview/WebViewEventLog.h"
 
 namespace qt {
@@ -186,6 +187,18 @@ TEST_F(ProcessWebViewTest, TheProcessGetsOnlyItsDescriptorAndAnEnvironmentWithou
   EXPECT_EQ(environment.value("QT_WEBVIEW_FD", ""), "3");
   EXPECT_EQ(environment.value("QT_HOST_SETTING", ""), "kept");
   EXPECT_EQ(environment.value("PATH", ""), getenv("PATH"));
+}
+
+// The start-up check runs the editor's program the way the editor runs: a host's loader hooks and
+// open descriptors could make the check pass where the editor fails, or hold the host's files.
+TEST_F(ProcessWebViewTest, TheEditorsStartUpCheckStartsItLikeTheEditor) {
+  const ScopedVariable variables[] = {{"GTK_MODULES", "host-module"}, {"LD_LIBRARY_PATH", "/host/lib"}};
+  const int hostDescriptor = open("/dev/null", O_RDONLY);
+  ASSERT_GE(hostDescriptor, 0);
+  EXPECT_TRUE(ProbeEditorProcess(QT_FAKE_WEBVIEW_END));
+  close(hostDescriptor);
+  EXPECT_FALSE(ProbeEditorProcess("/bin/false"));
+  EXPECT_FALSE(ProbeEditorProcess("/nonexistent/qtrelix-editor"));
 }
 
 TEST_F(ProcessWebViewTest, GarbageAndEndlessLinesFromTheProcessAreSurvived) {

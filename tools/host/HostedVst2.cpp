@@ -41,4 +41,39 @@ bool HostedVst2::SetFromText(const std::string& name, const std::string& text) {
   return index && mInstance->SetParamFromText(*index, text);
 }
 
+std::vector<std::string> HostedVst2::ParameterNames() {
+  std::vector<std::string> names;
+  for (int i = 0; i < mInstance->Record().numParams; ++i) {
+    names.push_back(mInstance->ParamText(vst2::kOpGetParamName, i));
+  }
+  return names;
+}
+
+std::string HostedVst2::ValueText(const std::string& name) {
+  const auto index = mInstance->FindParameter(name);
+  if (!index) return {};
+  return WithUnit(mInstance->ParamText(vst2::kOpGetParamDisplay, *index),
+                  mInstance->ParamText(vst2::kOpGetParamLabel, *index));
+}
+
+// VST 2 tells neither a parameter's range nor its steps: an instance of its own, not the one that
+// renders, shows the texts of evenly spaced values. Few different texts make a stepped parameter.
+std::string HostedVst2::AcceptedTexts(const std::string& name) {
+  constexpr int kSamples = 100;
+  constexpr std::size_t kMostListedTexts = 16;
+  const auto index = mInstance->FindParameter(name);
+  std::string error;
+  const std::unique_ptr<Vst2Instance> scratch = index ? Vst2Instance::Create(mLibrary, &error) : nullptr;
+  if (!scratch) return {};
+  scratch->Open();
+  std::vector<std::string> texts;
+  for (int i = 0; i <= kSamples; ++i) {
+    scratch->SetParameter(*index, static_cast<float>(i) / kSamples);
+    std::string text = scratch->ParamText(vst2::kOpGetParamDisplay, *index);
+    if (texts.empty() || texts.back() != text) texts.push_back(std::move(text));
+  }
+  if (texts.size() <= kMostListedTexts) return OneOfTexts(texts);
+  return NumberRange(texts.front(), texts.back(), scratch->ParamText(vst2::kOpGetParamLabel, *index));
+}
+
 }  // namespace qt::host

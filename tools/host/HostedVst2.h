@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/Vst2Instance.h"
@@ -20,6 +21,9 @@ class HostedVst2 final : public HostedPlugin {
   bool RestoreState(const std::vector<std::uint8_t>& bytes) override { return mInstance->SetChunk(true, bytes); }
   bool Prepare(double sampleRate, int maxBlockSize, int channels) override;
   bool SetFromText(const std::string& name, const std::string& text) override;
+  std::vector<std::string> ParameterNames() override;
+  std::string ValueText(const std::string& name) override;
+  std::string AcceptedTexts(const std::string& name) override;
   void Process(double** inputs, double** outputs, int frames) override { mInstance->Process(inputs, outputs, frames); }
 
  private:

@@ -52,6 +52,41 @@ bool HostedVst3::SetFromText(const std::string& name, const std::string& text) {
   return true;
 }
 
+std::optional<Steinberg::Vst::ParameterInfo> HostedVst3::Parameter(const std::string& name) const {
+  for (const Steinberg::Vst::ParameterInfo& info : mInstance->Parameters()) {
+    if (vst3::ToUtf8(info.title) == name) return info;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> HostedVst3::ParameterNames() {
+  std::vector<std::string> names;
+  for (const Steinberg::Vst::ParameterInfo& info : mInstance->Parameters()) names.push_back(vst3::ToUtf8(info.title));
+  return names;
+}
+
+std::string HostedVst3::ValueText(const std::string& name) {
+  const auto info = Parameter(name);
+  if (!info) return {};
+  return WithUnit(mInstance->ValueText(info->id, mInstance->Controller()->getParamNormalized(info->id)),
+                  vst3::ToUtf8(info->units));
+}
+
+// A stepped parameter lists its texts; a continuous one gives its two ends.
+std::string HostedVst3::AcceptedTexts(const std::string& name) {
+  const auto info = Parameter(name);
+  if (!info) return {};
+  if (info->stepCount > 0) {
+    std::vector<std::string> texts;
+    for (int step = 0; step <= info->stepCount; ++step) {
+      texts.push_back(mInstance->ValueText(info->id, static_cast<double>(step) / info->stepCount));
+    }
+    return OneOfTexts(texts);
+  }
+  return NumberRange(mInstance->ValueText(info->id, 0.0), mInstance->ValueText(info->id, 1.0),
+                     vst3::ToUtf8(info->units));
+}
+
 void HostedVst3::Process(double** inputs, double** outputs, int frames) {
   mInstance->Process(inputs, outputs, frames, &mPendingChanges, nullptr);
   mPendingChanges.Clear();

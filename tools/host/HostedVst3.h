@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/ParameterChanges.h"
@@ -21,10 +23,14 @@ class HostedVst3 final : public HostedPlugin {
   bool RestoreState(const std::vector<std::uint8_t>& bytes) override;
   bool Prepare(double sampleRate, int maxBlockSize, int channels) override;
   bool SetFromText(const std::string& name, const std::string& text) override;
+  std::vector<std::string> ParameterNames() override;
+  std::string ValueText(const std::string& name) override;
+  std::string AcceptedTexts(const std::string& name) override;
   void Process(double** inputs, double** outputs, int frames) override;
 
  private:
   HostedVst3() = default;
+  std::optional<Steinberg::Vst::ParameterInfo> Parameter(const std::string& name) const;
 
   Vst3Module mModule;  // outlives the instance
   std::unique_ptr<PluginInstance> mInstance;

@@ -2,13 +2,15 @@
 // does, and renders audio through it.
 #include "tools/host/AudioFile.h"
 #include "tools/host/HostedPlugin.h"
+#include "tools/host/ParameterSettings.h"
 #include "tools/host/Render.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +32,7 @@ constexpr const char* kUsage =
     "  --output FILE.wav  write the processed audio\n"
     "  --rate HZ          sample rate of the test signal (default 48000)\n"
     "  --block N          frames per process call (default 512)\n"
-    "  --mono             process the first channel only\n"
+    "  --mono             process the first channel only (the effect takes 1 or 2 channels)\n"
     "  --set NAME=TEXT    set a parameter from its text, e.g. --set \"Oversampling=Good (16x)\"\n"
     "  --load-state FILE  restore a saved state before processing\n"
     "  --save-state FILE  save the state after processing\n"
@@ -69,6 +71,7 @@ Parse ParseOptions(int argc, char** argv, Options& options, std::string& error) 
     error = "the first argument must be the plug-in, not " + options.plugin;
     return Parse::kError;
   }
+  bool testSignal = false;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     std::string value;
@@ -82,13 +85,17 @@ Parse ParseOptions(int argc, char** argv, Options& options, std::string& error) 
     };
     double number = 0.0;
     if (arg == "--info") options.info = true;
-    else if (arg == "--test-signal") options.input.clear();
+    else if (arg == "--test-signal") testSignal = true;
     else if (arg == "--mono") options.mono = true;
     else if (arg == "--input") { if (!next(options.input)) return Parse::kError; }
     else if (arg == "--output") { if (!next(options.output)) return Parse::kError; }
     else if (arg == "--load-state") { if (!next(options.loadState)) return Parse::kError; }
     else if (arg == "--save-state") { if (!next(options.saveState)) return Parse::kError; }
-    else if (arg == "--set") { if (!next(value)) return Parse::kError; options.sets.push_back(value); }
+    else if (arg == "--set") {
+      if (!next(value)) return Parse::kError;
+      if (value.find('=') == std::string::npos) { error = "--set needs NAME=TEXT, not " + value; return Parse::kError; }
+      options.sets.push_back(value);
+    }
     else if (arg == "--rate") {
       if (!next(value)) return Parse::kError;
       if (!ParseNumber(value, number) || !(number > 0)) { error = "--rate needs a positive number, not " + value; return Parse::kError; }
@@ -105,12 +112,38 @@ Parse ParseOptions(int argc, char** argv, Options& options, std::string& error) 
       return Parse::kError;
     }
   }
+  if (testSignal && !options.input.empty()) {
+    error = "--input and --test-signal name two sources: give one";
+    return Parse::kError;
+  }
   return Parse::kRun;
 }
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+// The file's bytes; false with error set (the system's reason) when it cannot be read.
+bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  char chunk[4096];
+  for (std::size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  const bool read = std::ferror(file) == 0;
+  if (!read) error = std::strerror(errno);
+  std::fclose(file);
+  return read;
+}
+
+// A file can be written only into a folder that exists: told before any work is done.
+bool FolderExistsFor(const std::string& path) {
+  if (path.empty()) return true;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code error;
+  if (folder.empty() || std::filesystem::is_directory(folder, error)) return true;
+  std::fprintf(stderr, "qtrelix-host: cannot write %s: there is no folder %s\n", path.c_str(), folder.c_str());
+  return false;
 }
 
 int Run(const Options& options) {
@@ -118,6 +151,7 @@ int Run(const Options& options) {
     std::fprintf(stderr, "qtrelix-host: no plug-in at %s\n", options.plugin.c_str());
     return 1;
   }
+  if (!FolderExistsFor(options.output) || !FolderExistsFor(options.saveState)) return 1;
   std::string error;
   const std::unique_ptr<HostedPlugin> plugin = LoadHostedPlugin(options.plugin, &error);
   if (!plugin) {
@@ -126,9 +160,17 @@ int Run(const Options& options) {
   }
   if (options.info) plugin->PrintInfo();
 
-  if (!options.loadState.empty() && !plugin->RestoreState(ReadBytes(options.loadState))) {
-    std::fprintf(stderr, "qtrelix-host: state in %s was refused\n", options.loadState.c_str());
-    return 1;
+  if (!options.loadState.empty()) {
+    std::vector<std::uint8_t> state;
+    if (!ReadBytes(options.loadState, state, error)) {
+      std::fprintf(stderr, "qtrelix-host: cannot read %s: %s\n", options.loadState.c_str(), error.c_str());
+      return 1;
+    }
+    if (!plugin->RestoreState(state)) {
+      std::fprintf(stderr, "qtrelix-host: the plug-in refused the state in %s: damaged, or not its state\n",
+                   options.loadState.c_str());
+      return 1;
+    }
   }
 
   AudioBuffer input;
@@ -138,20 +180,20 @@ int Run(const Options& options) {
     std::fprintf(stderr, "qtrelix-host: cannot read %s: %s\n", options.input.c_str(), error.c_str());
     return 1;
   }
-  if (options.mono || input.channels.size() > 2) input.channels.resize(options.mono ? 1 : 2);
+  if (options.mono) {
+    input.channels.resize(1);
+  } else if (input.channels.size() > 2) {
+    std::fprintf(stderr, "qtrelix-host: %s has %zu channels; the effect takes 1 or 2 (--mono takes the first)\n",
+                 options.input.c_str(), input.channels.size());
+    return 1;
+  }
 
   const int channels = static_cast<int>(input.channels.size());
   if (!plugin->Prepare(input.sampleRate, options.block, channels)) {
     std::fprintf(stderr, "qtrelix-host: the effect refused %d channel(s) at %.0f Hz\n", channels, input.sampleRate);
     return 1;
   }
-  for (const std::string& set : options.sets) {
-    const size_t eq = set.find('=');
-    if (eq == std::string::npos || !plugin->SetFromText(set.substr(0, eq), set.substr(eq + 1))) {
-      std::fprintf(stderr, "qtrelix-host: cannot set %s\n", set.c_str());
-      return 1;
-    }
-  }
+  if (!ApplyParameterSettings(*plugin, options.sets)) return 1;
 
   AudioBuffer output;
   const RenderSummary summary = Render(*plugin, input, output, options.block);
@@ -169,8 +211,11 @@ int Run(const Options& options) {
   }
   if (!options.saveState.empty()) {
     const std::vector<std::uint8_t> state = plugin->SaveState();
-    std::ofstream(options.saveState, std::ios::binary).write(reinterpret_cast<const char*>(state.data()),
-                                                              static_cast<std::streamsize>(state.size()));
+    std::ofstream file(options.saveState, std::ios::binary);
+    if (!file.write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size())).flush()) {
+      std::fprintf(stderr, "qtrelix-host: cannot write %s\n", options.saveState.c_str());
+      return 1;
+    }
     std::printf("saved %zu bytes of state to %s\n", state.size(), options.saveState.c_str());
   }
   return 0;
