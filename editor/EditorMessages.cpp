@@ -57,17 +57,19 @@ bool QuorvaTrelix::HandleEditorMessage(int msgTag, int, int dataSize, const void
   const std::string_view text = MessageText(dataSize, data);
   switch (msgTag) {
     case kMsgTagLoadFactoryPreset:
-      if (text == kFactoryPresetName) {
+      RestoreFromEditor([&] {
+        if (text != kFactoryPresetName) return RestorePresetByName(text);
         // "Empty" always means the defaults, whatever a loaded program file left in its slot.
         DefaultParamValues();
         AnnounceAllParams(kSourceRestore);
         SendAllParamValuesToEditor();
-      } else {
-        RestorePresetByName(text);
-      }
+        return true;
+      });
       break;
     case kMsgTagLoadUserPreset:
-      if (IsAcceptablePresetName(text)) LoadProgramFile(UserPresetPath(UserDataFolder(), text));
+      if (IsAcceptablePresetName(text)) {
+        RestoreFromEditor([&] { return LoadProgramFile(UserPresetPath(UserDataFolder(), text)); });
+      }
       break;
     case kMsgTagSaveUserPreset:
       if (IsAcceptablePresetName(text)) {

@@ -8,12 +8,18 @@ HostCallRouter::HostCallRouter(int paramCount, const EditorLoop& loop, MakeCall 
     : mParamCount(paramCount > 0 ? paramCount : 0),
       mLoop(loop),
       mMake(std::move(make)),
-      mEditOpen(std::make_unique<RelaxedAtomic<bool>[]>(static_cast<std::size_t>(mParamCount))) {}
+      mEdits(std::make_unique<RelaxedAtomic<int>[]>(static_cast<std::size_t>(mParamCount))) {}
 
 void HostCallRouter::ReportValue(int paramIdx, double normalized) {
   if (!IsParamIndex(paramIdx)) return;
   using Kind = Call::Kind;
-  const bool ownEdit = !mEditOpen[static_cast<std::size_t>(paramIdx)].Load();
+  bool ownEdit = EditOf(paramIdx).Load() == kNoEdit;
+  // A follower the page's edit moves: the host records it as part of that edit.
+  if (ownEdit && mPageEdits.Load() > 0 && mLoop.IsLoopThread()) {
+    EditOf(paramIdx).Store(kJoinedEdit);
+    Route({.kind = Kind::kBeginEdit, .paramIdx = paramIdx});
+    ownEdit = false;
+  }
   if (ownEdit) Route({.kind = Kind::kBeginEdit, .paramIdx = paramIdx});
   Route({.kind = Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
   if (ownEdit) Route({.kind = Kind::kEndEdit, .paramIdx = paramIdx});
@@ -21,14 +27,35 @@ void HostCallRouter::ReportValue(int paramIdx, double normalized) {
 
 void HostCallRouter::BeginEdit(int paramIdx) {
   if (!IsParamIndex(paramIdx)) return;
-  mEditOpen[static_cast<std::size_t>(paramIdx)].Store(true);
-  Route({.kind = Call::Kind::kBeginEdit, .paramIdx = paramIdx});
+  const int was = EditOf(paramIdx).Exchange(kPageEdit);
+  if (was == kPageEdit) return;
+  mPageEdits.Store(mPageEdits.Load() + 1);
+  if (was == kNoEdit) Route({.kind = Call::Kind::kBeginEdit, .paramIdx = paramIdx});
 }
 
 void HostCallRouter::EndEdit(int paramIdx) {
-  if (!IsParamIndex(paramIdx)) return;
+  if (!IsParamIndex(paramIdx) || EditOf(paramIdx).Load() != kPageEdit) return;
   Route({.kind = Call::Kind::kEndEdit, .paramIdx = paramIdx});
-  mEditOpen[static_cast<std::size_t>(paramIdx)].Store(false);
+  EditOf(paramIdx).Store(kNoEdit);
+  mPageEdits.Store(mPageEdits.Load() - 1);
+  EndJoinedEdits();
+}
+
+void HostCallRouter::EndJoinedEdits() {
+  if (mPageEdits.Load() > 0) return;
+  for (int i = 0; i < mParamCount; ++i) {
+    if (EditOf(i).Load() == kJoinedEdit) {
+      Route({.kind = Call::Kind::kEndEdit, .paramIdx = i});
+      EditOf(i).Store(kNoEdit);
+    }
+  }
+}
+
+void HostCallRouter::EndOpenEdits() {
+  for (int i = 0; i < mParamCount; ++i) {
+    if (EditOf(i).Exchange(kNoEdit) != kNoEdit) mMake({.kind = Call::Kind::kEndEdit, .paramIdx = i});
+  }
+  mPageEdits.Store(0);
 }
 
 void HostCallRouter::Route(const Call& call) {

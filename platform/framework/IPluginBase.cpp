@@ -50,6 +50,8 @@ void IPluginBase::ApplyParamChange(int, ParamChangeSource, int) {}
 
 void IPluginBase::SendLinkedParamToEditor(int, ParamChangeSource) {}
 
+std::optional<IPluginBase::FollowerMove> IPluginBase::LinkedFollowerMove(int) const { return std::nullopt; }
+
 void IPluginBase::AnnounceAllParams(ParamChangeSource source) {
   for (int i = 0; i < NParams(); ++i) {
     ApplyParamChange(i, source, -1);
@@ -199,11 +201,8 @@ bool IPluginBase::LoadProgramFile(const std::string& path) {
     ReadStateChunk(slot.state, 0);
   }
   SendAllParamValuesToEditor();
-  InformHostOfProgramLoad();
   return true;
 }
-
-void IPluginBase::InformHostOfProgramLoad() {}
 
 std::vector<std::string> IPluginBase::FactoryPresetNames() const {
   std::vector<std::string> names;

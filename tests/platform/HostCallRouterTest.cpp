@@ -24,7 +24,7 @@ class HostCallRouterTest : public ::testing::Test {
   EditorLoop mLoop;
   std::vector<std::string> mMade;
   HostCallRouter mRouter{3, mLoop, [this](const Call& call) {
-                           static const char* const kNames[] = {"begin", "value", "end", "latency", "size", "display"};
+                           static const char* const kNames[] = {"begin", "value", "end", "latency", "size", "display", "values"};
                            mMade.push_back(std::string(kNames[static_cast<int>(call.kind)]) + " " +
                                            std::to_string(call.paramIdx));
                          }};
