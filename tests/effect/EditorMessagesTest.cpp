@@ -10,8 +10,8 @@
 #include "EditorFixture.h"
 #include "editor/EditorTags.h"
 #include "editor/UserPresets.h"
-#include "platform/framework/Base64.h"
 #include "platform/os/FileSystem.h"
+#include "tests/support/PageMessages.h"
 
 namespace qt {
 namespace {
@@ -23,14 +23,7 @@ std::string Read(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::string B64(const std::string& text) {
-  return Base64Encode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
-
-// The page's "SAMFUI" as the page builds it.
-std::string Samfui(int msgTag, const std::string& text) {
-  return R"({"msg":"SAMFUI","msgTag":)" + std::to_string(msgTag) + R"(,"ctrlTag":-1,"data":")" + B64(text) + R"("})";
-}
+using test::Samfui;
 
 // Every path under a folder, for proving that nothing was written.
 std::set<std::string> Tree(const fs::path& folder) {

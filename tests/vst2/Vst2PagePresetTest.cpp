@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/EditorTags.h"
 #include "editor/UserDataFolder.h"
 #include "editor/UserPresets.h"
 #include "effect/CreatePluginInstance.h"
 #include "effect/QuorvaTrelix.h"
-#include "platform/framework/Base64.h"
+#include "tests/support/PageMessages.h"
 #include "tests/support/TempDataHome.h"
 
 namespace qt {
@@ -33,12 +32,6 @@ std::intptr_t RecordingHost(vst2::PluginRecord*, std::int32_t opcode, std::int32
   return 0;
 }
 
-// The page's "SAMFUI" with a text, as the bridge posts it.
-std::string Samfui(int msgTag, const std::string& text) {
-  const std::string data = Base64Encode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  return R"({"msg":"SAMFUI","msgTag":)" + std::to_string(msgTag) + R"(,"ctrlTag":-1,"data":")" + data + R"("})";
-}
-
 TEST(Vst2PagePresetTest, APresetThePageLoadsTellsTheHostTheValuesItChangedAndUpdatesItsDisplay) {
   const test::TempDataHome dataHome;
   InstanceInfo info;
@@ -54,14 +47,10 @@ TEST(Vst2PagePresetTest, APresetThePageLoadsTellsTheHostTheValuesItChangedAndUpd
   for (int i = 0; i < kParamCount; ++i) gHost.values[i] = record.getParameter(&record, i);
   ASSERT_TRUE(effect->SaveProgramFile(UserPresetPath(UserDataFolder(), "Mine")));
 
-  struct Case {
-    int msgTag;
-    const char* name;
-  };
-  for (const Case c : {Case{kMsgTagLoadFactoryPreset, "Empty"}, Case{kMsgTagLoadUserPreset, "Mine"}}) {
-    SCOPED_TRACE(c.name);
+  for (const test::PresetLoad load : test::kPresetLoads) {
+    SCOPED_TRACE(load.name);
     gHost.opcodes.clear();
-    effect->ReceivePageMessage(Samfui(c.msgTag, c.name));
+    effect->ReceivePageMessage(test::Samfui(load.msgTag, load.name));
     ASSERT_FALSE(gHost.opcodes.empty());
     EXPECT_EQ(gHost.opcodes.back(), vst2::kHostUpdateDisplay);
     gHost.opcodes.pop_back();
@@ -72,7 +61,7 @@ TEST(Vst2PagePresetTest, APresetThePageLoadsTellsTheHostTheValuesItChangedAndUpd
 
   // A preset that is not there changes nothing and tells the host nothing.
   gHost.opcodes.clear();
-  effect->ReceivePageMessage(Samfui(kMsgTagLoadUserPreset, "Missing"));
+  effect->ReceivePageMessage(test::Samfui(kMsgTagLoadUserPreset, "Missing"));
   EXPECT_TRUE(gHost.opcodes.empty());
 
   record.dispatcher(&record, vst2::kOpClose, 0, 0, nullptr, 0.0f);  // ends the instance

@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/EditorTags.h"
 #include "editor/UserDataFolder.h"
 #include "editor/UserPresets.h"
 #include "effect/CreatePluginInstance.h"
 #include "effect/QuorvaTrelix.h"
-#include "platform/framework/Base64.h"
+#include "tests/support/PageMessages.h"
 #include "tests/support/TempDataHome.h"
 #include "tools/host/ComponentHandler.h"
 #include "tools/host/HostApplication.h"
@@ -22,12 +21,6 @@ namespace qt {
 namespace {
 
 using namespace Steinberg;
-
-// The page's "SAMFUI" with a text, as the bridge posts it.
-std::string Samfui(int msgTag, const std::string& text) {
-  const std::string data = Base64Encode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  return R"({"msg":"SAMFUI","msgTag":)" + std::to_string(msgTag) + R"(,"ctrlTag":-1,"data":")" + data + R"("})";
-}
 
 TEST(Vst3PagePresetTest, APresetThePageLoadsReachesTheHostAsOneRestartWithTheValuesFlag) {
   const test::TempDataHome dataHome;
@@ -55,14 +48,10 @@ TEST(Vst3PagePresetTest, APresetThePageLoadsReachesTheHostAsOneRestartWithTheVal
   }
   ASSERT_TRUE(effect->SaveProgramFile(UserPresetPath(UserDataFolder(), "Mine")));
 
-  struct Case {
-    int msgTag;
-    const char* name;
-  };
-  for (const Case c : {Case{kMsgTagLoadFactoryPreset, "Empty"}, Case{kMsgTagLoadUserPreset, "Mine"}}) {
-    SCOPED_TRACE(c.name);
+  for (const test::PresetLoad load : test::kPresetLoads) {
+    SCOPED_TRACE(load.name);
     handler->Clear();
-    effect->ReceivePageMessage(Samfui(c.msgTag, c.name));
+    effect->ReceivePageMessage(test::Samfui(load.msgTag, load.name));
     EXPECT_TRUE(handler->Edits().empty());
     const auto restarts = handler->Restarts();
     ASSERT_EQ(restarts.size(), 1u);
