@@ -15,7 +15,7 @@ void HostCallRouter::ReportValue(int paramIdx, double normalized) {
   using Kind = Call::Kind;
   bool ownEdit = EditOf(paramIdx).Load() == kNoEdit;
   // A follower the page's edit moves: the host records it as part of that edit.
-  if (ownEdit && mPageEdits.Load() > 0 && mLoop.IsLoopThread()) {
+  if (ownEdit && PageEditOpen() && mLoop.IsLoopThread()) {
     EditOf(paramIdx).Store(kJoinedEdit);
     Route({.kind = Kind::kBeginEdit, .paramIdx = paramIdx});
     ownEdit = false;
@@ -27,22 +27,25 @@ void HostCallRouter::ReportValue(int paramIdx, double normalized) {
 
 void HostCallRouter::BeginEdit(int paramIdx) {
   if (!IsParamIndex(paramIdx)) return;
-  const int was = EditOf(paramIdx).Exchange(kPageEdit);
-  if (was == kPageEdit) return;
-  mPageEdits.Store(mPageEdits.Load() + 1);
-  if (was == kNoEdit) Route({.kind = Call::Kind::kBeginEdit, .paramIdx = paramIdx});
+  if (EditOf(paramIdx).Exchange(kPageEdit) == kNoEdit) Route({.kind = Call::Kind::kBeginEdit, .paramIdx = paramIdx});
 }
 
 void HostCallRouter::EndEdit(int paramIdx) {
   if (!IsParamIndex(paramIdx) || EditOf(paramIdx).Load() != kPageEdit) return;
   Route({.kind = Call::Kind::kEndEdit, .paramIdx = paramIdx});
   EditOf(paramIdx).Store(kNoEdit);
-  mPageEdits.Store(mPageEdits.Load() - 1);
   EndJoinedEdits();
 }
 
+bool HostCallRouter::PageEditOpen() {
+  for (int i = 0; i < mParamCount; ++i) {
+    if (EditOf(i).Load() == kPageEdit) return true;
+  }
+  return false;
+}
+
 void HostCallRouter::EndJoinedEdits() {
-  if (mPageEdits.Load() > 0) return;
+  if (PageEditOpen()) return;
   for (int i = 0; i < mParamCount; ++i) {
     if (EditOf(i).Load() == kJoinedEdit) {
       Route({.kind = Call::Kind::kEndEdit, .paramIdx = i});
@@ -55,7 +58,6 @@ void HostCallRouter::EndOpenEdits() {
   for (int i = 0; i < mParamCount; ++i) {
     if (EditOf(i).Exchange(kNoEdit) != kNoEdit) mMake({.kind = Call::Kind::kEndEdit, .paramIdx = i});
   }
-  mPageEdits.Store(0);
 }
 
 void HostCallRouter::Route(const Call& call) {

@@ -54,6 +54,7 @@ class HostCallRouter {
 
   bool IsParamIndex(int paramIdx) const { return paramIdx >= 0 && paramIdx < mParamCount; }
   RelaxedAtomic<int>& EditOf(int paramIdx) { return mEdits[static_cast<std::size_t>(paramIdx)]; }
+  bool PageEditOpen();
   // Ends the followers' edits once no page edit is open any more.
   void EndJoinedEdits();
 
@@ -62,9 +63,8 @@ class HostCallRouter {
   MakeCall mMake;
   HostCallQueue mQueue;
   RelaxedAtomic<bool> mLatencyPending{false};
-  // Per parameter, its open edit; and how many of them the page began.
+  // Per parameter, what holds its edit open.
   std::unique_ptr<RelaxedAtomic<int>[]> mEdits;
-  RelaxedAtomic<int> mPageEdits{0};
 };
 
 }  // namespace qt
