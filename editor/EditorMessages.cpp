@@ -57,19 +57,19 @@ bool QuorvaTrelix::HandleEditorMessage(int msgTag, int, int dataSize, const void
   const std::string_view text = MessageText(dataSize, data);
   switch (msgTag) {
     case kMsgTagLoadFactoryPreset:
-      if (text == kFactoryPresetName) {
+      RestoreFromEditor([&] {
+        if (text != kFactoryPresetName) return RestorePresetByName(text);
         // "Empty" always means the defaults, whatever a loaded program file left in its slot.
         DefaultParamValues();
         AnnounceAllParams(kSourceRestore);
         SendAllParamValuesToEditor();
-      } else {
-        RestorePresetByName(text);
-      }
+        return true;
+      });
       break;
     case kMsgTagLoadUserPreset:
       if (IsAcceptablePresetName(text)) {
         const std::string folder = UserDataFolder();
-        if (!folder.empty()) LoadProgramFile(UserPresetPath(folder, text));
+        if (!folder.empty()) RestoreFromEditor([&] { return LoadProgramFile(UserPresetPath(folder, text)); });
       }
       break;
     case kMsgTagSaveUserPreset:

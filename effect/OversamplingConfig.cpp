@@ -26,6 +26,8 @@ OversamplingChoice QuorvaTrelix::RequestedOversampling() const {
   return ChooseOversampling(static_cast<int>(Value(kOversampling)), WholeSampleRate(SampleRate()));
 }
 
+int QuorvaTrelix::RequestedLatency() const { return std::clamp(RequestedOversampling().latency, 0, kMaxLatency); }
+
 // Reconfiguring clears every filter, which the listener hears: only a real change of the
 // oversampling, the sample rate or the block size does it.
 void QuorvaTrelix::ConfigureOversampling() {

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "effect/GainConversion.h"
 #include "effect/QuorvaTrelix.h"
 
@@ -12,23 +10,56 @@ constexpr double kSwitchThreshold = 0.5;
 
 bool IsOn(double value) { return value >= kSwitchThreshold; }
 
+// The three one-way links: with its switch on, a change of the leader (or the switch) moves the follower.
+struct Link {
+  int leader;
+  int linkSwitch;
+  int follower;
+};
+constexpr Link kLinks[] = {
+    {kPositiveKneeWidth, kLinkKnee, kNegativeKneeWidth},
+    {kPositiveCeiling, kLinkCeiling, kNegativeCeiling},
+    {kInput, kLinkInOut, kOutput},
+};
+
+// The link whose follower a change of paramIdx moves (paramIdx is its leader or its switch), or null.
+const Link* LinkMovedBy(int paramIdx) {
+  for (const Link& link : kLinks) {
+    if (paramIdx == link.leader || paramIdx == link.linkSwitch) return &link;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void QuorvaTrelix::SetFollower(int follower, double value) {
-  IParam& param = ParamAt(follower);
-  StoreParamValue(param, value);
-  const double normalized =
-      std::clamp(ParamToNormalized(param, ConstrainParamValue(param, ParamValue(param))), 0.0, 1.0);
-  SetParamFromNormalized(follower, normalized);
+  SetParamFromNormalized(follower, StoreForNormalized(follower, value));
+}
+
+// "Link I/O" switched on sets "Output" from the inverse of the input gain, as processing does.
+std::optional<IPluginBase::FollowerMove> QuorvaTrelix::LinkedFollowerMove(int paramIdx) const {
+  const Link* link = LinkMovedBy(paramIdx);
+  if (link == nullptr || !IsOn(Value(link->linkSwitch))) return std::nullopt;
+  double value = Value(link->leader);
+  if (paramIdx == kLinkInOut) {
+    value = GainToDb(1.0 / DbToGain(value));
+  } else if (link->follower == kOutput) {
+    value = -value;
+  }
+  return FollowerMove{link->follower, value};
+}
+
+void QuorvaTrelix::ApplyLink(int paramIdx) {
+  if (const auto move = LinkedFollowerMove(paramIdx)) SetFollower(move->follower, move->value);
 }
 
 void QuorvaTrelix::ApplyKneeLink() {
-  if (IsOn(Value(kLinkKnee))) SetFollower(kNegativeKneeWidth, Value(kPositiveKneeWidth));
+  ApplyLink(kLinkKnee);
   mCurveDirty.Store(true);
 }
 
 void QuorvaTrelix::ApplyCeilingLink() {
-  if (IsOn(Value(kLinkCeiling))) SetFollower(kNegativeCeiling, Value(kPositiveCeiling));
+  ApplyLink(kLinkCeiling);
   mCurveDirty.Store(true);
 }
 
@@ -67,7 +98,7 @@ void QuorvaTrelix::ApplyParamChange(int paramIdx, ParamChangeSource, int) {
     case kInput: {
       const double input = Value(kInput);
       mInputGain.Store(DbToGain(input));
-      if (IsOn(Value(kLinkInOut))) SetFollower(kOutput, -input);
+      ApplyLink(kInput);
       break;
     }
     case kOutput:
@@ -94,30 +125,12 @@ void QuorvaTrelix::ApplyParamChange(int paramIdx, ParamChangeSource, int) {
   }
 }
 
+// A link switch turned on has just moved its follower: the page hears of it as well.
 void QuorvaTrelix::SendLinkedParamToEditor(int paramIdx, ParamChangeSource) {
-  int link = -1;
-  int follower = -1;
-  switch (paramIdx) {
-    // A link switch turned on has just moved its follower: the page hears of it as well.
-    case kPositiveKneeWidth:
-    case kLinkKnee:
-      link = kLinkKnee;
-      follower = kNegativeKneeWidth;
-      break;
-    case kPositiveCeiling:
-    case kLinkCeiling:
-      link = kLinkCeiling;
-      follower = kNegativeCeiling;
-      break;
-    case kInput:
-    case kLinkInOut:
-      link = kLinkInOut;
-      follower = kOutput;
-      break;
-    default:
-      return;
+  const Link* link = LinkMovedBy(paramIdx);
+  if (link != nullptr && IsOn(Value(link->linkSwitch))) {
+    SendParamValueToEditor(link->follower, Value(link->follower), false);
   }
-  if (IsOn(Value(link))) SendParamValueToEditor(follower, Value(follower), false);
 }
 
 }  // namespace qt

@@ -34,6 +34,7 @@ class QuorvaTrelix : public FormatWrapper {
   // Parameter changes and links.
   void ApplyParamChange(int paramIdx, ParamChangeSource source, int sampleOffset) override;
   void SendLinkedParamToEditor(int paramIdx, ParamChangeSource source) override;
+  std::optional<FollowerMove> LinkedFollowerMove(int paramIdx) const override;
 
   // Saved state: a little-endian int32 byte count and compact JSON naming every parameter. A text
   // that is not that JSON, whole and of the right types, is read as the plain form or refused.
@@ -48,6 +49,8 @@ class QuorvaTrelix : public FormatWrapper {
   // Block processing and the processor reset.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   void ConfigureOversampling() override;
+  // The latency of the oversampling the mode asks for at the current sample rate.
+  int RequestedLatency() const override;
   // The filters and the dry buffers back to silence, for the configuration in place.
   void ClearProcessingState() override;
 
@@ -59,6 +62,8 @@ class QuorvaTrelix : public FormatWrapper {
   // The follower step of a link: store value, then set the follower again from its normalised
   // form, which tells the host and applies the follower's change before returning.
   void SetFollower(int follower, double value);
+  // The follower step of the link that paramIdx moves, when that link is on.
+  void ApplyLink(int paramIdx);
   void ApplyKneeLink();
   void ApplyCeilingLink();
 

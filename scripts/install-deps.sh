@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev juce-modules-source-data libsndfile1-dev pkg-config libxcb1-dev locales
   chromium ardour
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libpng-dev xvfb
+  libfreetype-dev libjpeg-dev zlib1g-dev
 )
 # Node may come from another package that bundles npm; ask Debian only for what is absent.
 command -v node >/dev/null || packages+=(nodejs)

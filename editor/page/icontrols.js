@@ -1,6 +1,9 @@
 // icontrols: the control library of the editor page. Parameter controls hold their parameter's
 // value normalised to 0..1, show it in the parameter's own units and send every change of their
-// own to the plug-in. The pointer input of a drag is drag-input.js; the meters are segment-meter.js.
+// own to the plug-in. A drag or a number-box edit is one gesture: its values go between a begin
+// (BPCFUI) and an end (EPCFUI), so that the host records one edit per user action; a single change
+// (a switch, the selector, a double-click) goes alone. The pointer input of a drag is
+// drag-input.js; the meters are segment-meter.js.
 'use strict';
 
 const kDisplayLinear = 0;
@@ -39,12 +42,28 @@ class iControl {
     this._label = '';
     this._paramData = undefined;
     this._captured = false;
+    this._gesture = false;
     this._informHostOfParamChange = true;
     this._receiveMessage = -1;
     if (options.paramData) {
       this.setParamData(options.paramData);
       this._domElement.addEventListener('dblclick', () => this.setValue(this.toNormalized(this._defaultVal)));
+      // A page that goes away ends the gesture it holds.
+      window.addEventListener('pagehide', () => this._endGesture());
     }
+  }
+
+  // The user's action begins or ends: each is sent once per gesture.
+  _beginGesture() {
+    if (this._gesture) return;
+    this._gesture = true;
+    BPCFUI(this._paramIdx);
+  }
+
+  _endGesture() {
+    if (!this._gesture) return;
+    this._gesture = false;
+    EPCFUI(this._paramIdx);
   }
 
   getParamIdx() { return this._paramIdx; }
@@ -140,6 +159,11 @@ class iDraggable extends iControl {
       if (this._captured && e.changedTouches.length > 0) this._dragTo(e.changedTouches[0].clientY);
     });
     el.addEventListener('touchend', () => this._endDrag());
+    el.addEventListener('touchcancel', () => this._endDrag());
+    // The window lost the pointer and the keyboard (another window took them), or the page goes:
+    // the drag is over.
+    window.addEventListener('blur', () => this._endDrag());
+    window.addEventListener('pagehide', () => this._endDrag());
 
     document.addEventListener('keydown', (e) => {
       if (e.key === 'Shift') this._gearing = kNormalGearing * kFineGearingFactor;
@@ -156,6 +180,7 @@ class iDraggable extends iControl {
   _startDrag(y) {
     this._startY = y;
     this._captured = true;
+    this._beginGesture();
   }
 
   // Moving over the whole height spans the whole range at the normal gearing; up raises the value.
@@ -169,6 +194,7 @@ class iDraggable extends iControl {
   _endDrag() {
     if (!this._captured) return;
     this._captured = false;
+    this._endGesture();
     releaseFocus();
   }
 }
@@ -181,14 +207,19 @@ class iVerticalFader extends iDraggable {
     this._inputValue = document.getElementById(options.inputValueId);
     const box = this._inputValue;
     if (box) {
+      // Typing begins the gesture; leaving the box commits its text and ends it.
       const commit = () => this.setValue(this.toNormalized(box.value));
       box.addEventListener('click', () => box.select());
+      box.addEventListener('input', () => this._beginGesture());
       box.addEventListener('keypress', (e) => {
         if (e.key !== 'Enter') return;
         commit();
         box.blur();
       });
-      box.addEventListener('blur', commit);
+      box.addEventListener('blur', () => {
+        commit();
+        this._endGesture();
+      });
     }
     // Pixel placement goes stale when the page is laid out anew at another size.
     new ResizeObserver(() => this._placeHandle()).observe(this._fader);

@@ -28,7 +28,9 @@ std::string ParamId(int paramIdx) { return std::to_string(paramIdx + 1); }
 }  // namespace
 
 IPlugAAX::IPlugAAX(const InstanceInfo& info, const PluginConfig& config)
-    : IPlugAPIBase(WithEditorLoop(info, SharedEditorThread::Loop()), config), IPlugProcessor(config) {}
+    : IPlugAPIBase(WithEditorLoop(info, SharedEditorThread::Loop()), config),
+      IPlugProcessor(config),
+      mParamCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCallQueue::Call& call) { MakeParamCall(call); }) {}
 
 IPlugAAX::~IPlugAAX() = default;
 
@@ -190,20 +192,31 @@ bool IPlugAAX::RestoringOnThisThread() const { return mRestoreThread.IsThisThrea
 
 void IPlugAAX::InformHostOfParamChange(int paramIdx, double normalized) {
   if (RestoringOnThisThread() || !IsParamIndex(paramIdx)) return;
-  const std::string id = ParamId(paramIdx);
-  WithController([&](AAX_IController& host) { host.SetParameterNormalizedValue(id.c_str(), normalized); });
+  MakeParamCall({.kind = HostCallQueue::Call::Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
 }
 
-void IPlugAAX::BeginInformHostOfParamChange(int paramIdx) {
-  if (!IsParamIndex(paramIdx)) return;
-  const std::string id = ParamId(paramIdx);
-  WithController([&](AAX_IController& host) { host.TouchParameter(id.c_str()); });
+void IPlugAAX::BeginInformHostOfParamChange(int paramIdx) { mParamCalls.BeginEdit(paramIdx); }
+
+void IPlugAAX::EndInformHostOfParamChange(int paramIdx) { mParamCalls.EndEdit(paramIdx); }
+
+void IPlugAAX::InformHostOfRestoredValues(const std::vector<int>& changed) {
+  for (const int paramIdx : changed) {
+    const IParam& param = ParamAt(paramIdx);
+    InformHostOfParamChange(paramIdx, ParamToNormalized(param, param.Value()));
+  }
 }
 
-void IPlugAAX::EndInformHostOfParamChange(int paramIdx) {
-  if (!IsParamIndex(paramIdx)) return;
-  const std::string id = ParamId(paramIdx);
-  WithController([&](AAX_IController& host) { host.ReleaseParameter(id.c_str()); });
+void IPlugAAX::MakeParamCall(const HostCallQueue::Call& call) {
+  using Kind = HostCallQueue::Call::Kind;
+  const std::string id = ParamId(call.paramIdx);
+  WithController([&](AAX_IController& host) {
+    switch (call.kind) {
+      case Kind::kBeginEdit: host.TouchParameter(id.c_str()); break;
+      case Kind::kPerformEdit: host.SetParameterNormalizedValue(id.c_str(), call.normalized); break;
+      case Kind::kEndEdit: host.ReleaseParameter(id.c_str()); break;
+      default: break;
+    }
+  });
 }
 
 void IPlugAAX::InformHostOfLatencyChange(int) { mLatencyChangePending.Store(true); }
@@ -233,6 +246,7 @@ void IPlugAAX::OnViewRemoved() {
   if (IPlugAAXView_Interface* view = GetEmbeddedAaxView()) view->SetViewContainer(nullptr);
   mViewNumber.fetch_add(1);
   mHostCalls.Take();
+  mParamCalls.EndOpenEdits();  // a drag the page could not finish
   PostToEditor([this] { CloseEditor(); });
 }
 

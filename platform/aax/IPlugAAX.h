@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dsp/RelaxedAtomic.h"
 #include "platform/aax/AAX_IEffectParameters.h"
@@ -13,6 +14,7 @@
 #include "platform/aax/IPlugAAXView_Interface.h"
 #include "platform/aax/LiveObjectCount.h"
 #include "platform/framework/HostCallQueue.h"
+#include "platform/framework/HostCallRouter.h"
 #include "platform/framework/GuardedText.h"
 #include "platform/framework/IPlugAPIBase.h"
 #include "platform/framework/IPlugProcessor.h"
@@ -83,6 +85,8 @@ class IPlugAAX : private SharedEditorThread,
   void InformHostOfParamChange(int paramIdx, double normalized) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
+  // An update of each changed parameter.
+  void InformHostOfRestoredValues(const std::vector<int>& changed) override;
   // Told from the editor thread: never from the audio thread.
   void InformHostOfLatencyChange(int samples) override;
   void InformHostOfTailChange(int) override {}
@@ -96,6 +100,8 @@ class IPlugAAX : private SharedEditorThread,
   template <typename Call>
   void WithController(Call call);
   bool RestoringOnThisThread() const;
+  // A parameter's touch, update or release, with the host's side while there is one.
+  void MakeParamCall(const HostCallQueue::Call& call);
 
   aax::LiveObject mLiveObject;
   RefCount mRefCount;
@@ -108,6 +114,8 @@ class IPlugAAX : private SharedEditorThread,
   // Each stored view gets the next number; a request carries the number current when it was made.
   std::atomic<int> mViewNumber{0};
   HostCallQueue mHostCalls;
+  // The page's touches of parameters, released when its view goes.
+  HostCallRouter mParamCalls;
 };
 
 }  // namespace qt

@@ -11,7 +11,7 @@ namespace qt {
 class HostCallQueue {
  public:
   struct Call {
-    enum class Kind { kBeginEdit, kPerformEdit, kEndEdit, kLatencyChanged, kResizeView, kUpdateDisplay };
+    enum class Kind { kBeginEdit, kPerformEdit, kEndEdit, kLatencyChanged, kResizeView, kUpdateDisplay, kValuesChanged };
     Kind kind;
     int paramIdx = 0;
     double normalized = 0.0;

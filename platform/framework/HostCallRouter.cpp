@@ -8,12 +8,18 @@ HostCallRouter::HostCallRouter(int paramCount, const EditorLoop& loop, MakeCall 
     : mParamCount(paramCount > 0 ? paramCount : 0),
       mLoop(loop),
       mMake(std::move(make)),
-      mEditOpen(std::make_unique<RelaxedAtomic<bool>[]>(static_cast<std::size_t>(mParamCount))) {}
+      mEdits(std::make_unique<RelaxedAtomic<int>[]>(static_cast<std::size_t>(mParamCount))) {}
 
 void HostCallRouter::ReportValue(int paramIdx, double normalized) {
   if (!IsParamIndex(paramIdx)) return;
   using Kind = Call::Kind;
-  const bool ownEdit = !mEditOpen[static_cast<std::size_t>(paramIdx)].Load();
+  bool ownEdit = EditOf(paramIdx).Load() == kNoEdit;
+  // A follower the page's edit moves: the host records it as part of that edit.
+  if (ownEdit && PageEditOpen() && mLoop.IsLoopThread()) {
+    EditOf(paramIdx).Store(kJoinedEdit);
+    Route({.kind = Kind::kBeginEdit, .paramIdx = paramIdx});
+    ownEdit = false;
+  }
   if (ownEdit) Route({.kind = Kind::kBeginEdit, .paramIdx = paramIdx});
   Route({.kind = Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
   if (ownEdit) Route({.kind = Kind::kEndEdit, .paramIdx = paramIdx});
@@ -21,14 +27,37 @@ void HostCallRouter::ReportValue(int paramIdx, double normalized) {
 
 void HostCallRouter::BeginEdit(int paramIdx) {
   if (!IsParamIndex(paramIdx)) return;
-  mEditOpen[static_cast<std::size_t>(paramIdx)].Store(true);
-  Route({.kind = Call::Kind::kBeginEdit, .paramIdx = paramIdx});
+  if (EditOf(paramIdx).Exchange(kPageEdit) == kNoEdit) Route({.kind = Call::Kind::kBeginEdit, .paramIdx = paramIdx});
 }
 
 void HostCallRouter::EndEdit(int paramIdx) {
-  if (!IsParamIndex(paramIdx)) return;
+  if (!IsParamIndex(paramIdx) || EditOf(paramIdx).Load() != kPageEdit) return;
   Route({.kind = Call::Kind::kEndEdit, .paramIdx = paramIdx});
-  mEditOpen[static_cast<std::size_t>(paramIdx)].Store(false);
+  EditOf(paramIdx).Store(kNoEdit);
+  EndJoinedEdits();
+}
+
+bool HostCallRouter::PageEditOpen() {
+  for (int i = 0; i < mParamCount; ++i) {
+    if (EditOf(i).Load() == kPageEdit) return true;
+  }
+  return false;
+}
+
+void HostCallRouter::EndJoinedEdits() {
+  if (PageEditOpen()) return;
+  for (int i = 0; i < mParamCount; ++i) {
+    if (EditOf(i).Load() == kJoinedEdit) {
+      Route({.kind = Call::Kind::kEndEdit, .paramIdx = i});
+      EditOf(i).Store(kNoEdit);
+    }
+  }
+}
+
+void HostCallRouter::EndOpenEdits() {
+  for (int i = 0; i < mParamCount; ++i) {
+    if (EditOf(i).Exchange(kNoEdit) != kNoEdit) mMake({.kind = Call::Kind::kEndEdit, .paramIdx = i});
+  }
 }
 
 void HostCallRouter::Route(const Call& call) {

@@ -11,9 +11,10 @@ namespace qt {
 
 // How a format wrapper's calls into the host reach it. A value the plug-in sets on its own is an
 // edit of its own (begin, value, end); inside an edit the page holds open it is one more step of
-// that edit. A call our editor thread makes while the host calls back on its UI thread (a run loop,
-// an idle call) waits in a queue until it does; any other call is made at once, by `make`, on the
-// calling thread. No lock of ours is held while `make` runs.
+// that edit, and a link follower the page's edit moves joins it: its edit stays open until the
+// page's last open edit ends. A call our editor thread makes while the host calls back on its UI
+// thread (a run loop, an idle call) waits in a queue until it does; any other call is made at once,
+// by `make`, on the calling thread. No lock of ours is held while `make` runs.
 class HostCallRouter {
  public:
   using Call = HostCallQueue::Call;
@@ -23,9 +24,12 @@ class HostCallRouter {
 
   // A parameter's new normalised value; nothing for an index outside the parameters.
   void ReportValue(int paramIdx, double normalized);
-  // The user begins or ends changing a parameter in the page.
+  // The user begins or ends changing a parameter in the page. A second begin of an open edit, or
+  // an end of none, is dropped.
   void BeginEdit(int paramIdx);
   void EndEdit(int paramIdx);
+  // Ends every edit still open, on the calling thread: the host's UI thread as the editor closes.
+  void EndOpenEdits();
   // Made now, or queued for the host's UI thread (above).
   void Route(const Call& call);
   // Queued for the host's UI thread; dropped when the host does not call back there, since then no
@@ -45,15 +49,22 @@ class HostCallRouter {
   void TellPendingLatency();
 
  private:
+  // What holds a parameter's edit open.
+  enum Edit : int { kNoEdit, kPageEdit, kJoinedEdit };
+
   bool IsParamIndex(int paramIdx) const { return paramIdx >= 0 && paramIdx < mParamCount; }
+  RelaxedAtomic<int>& EditOf(int paramIdx) { return mEdits[static_cast<std::size_t>(paramIdx)]; }
+  bool PageEditOpen();
+  // Ends the followers' edits once no page edit is open any more.
+  void EndJoinedEdits();
 
   int mParamCount;
   const EditorLoop& mLoop;
   MakeCall mMake;
   HostCallQueue mQueue;
   RelaxedAtomic<bool> mLatencyPending{false};
-  // Per parameter: an edit the page began and has not ended.
-  std::unique_ptr<RelaxedAtomic<bool>[]> mEditOpen;
+  // Per parameter, what holds its edit open.
+  std::unique_ptr<RelaxedAtomic<int>[]> mEdits;
 };
 
 }  // namespace qt

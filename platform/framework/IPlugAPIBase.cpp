@@ -71,8 +71,31 @@ void IPlugAPIBase::SetParamFromNormalized(int paramIdx, double normalized) {
   if (!IsParamIndex(paramIdx)) return;
   IParam& param = ParamAt(paramIdx);
   StoreParamValue(param, ParamFromNormalized(param, normalized));
-  InformHostOfParamChange(paramIdx, normalized);
+  if (!mEditorRestoreThread.IsThisThread()) InformHostOfParamChange(paramIdx, normalized);
   ApplyParamChange(paramIdx, kSourceEditor, -1);
+}
+
+double IPlugAPIBase::StoreForNormalized(int paramIdx, double value) {
+  IParam& param = ParamAt(paramIdx);
+  StoreParamValue(param, value);
+  return std::clamp(ParamToNormalized(param, ConstrainParamValue(param, ParamValue(param))), 0.0, 1.0);
+}
+
+void IPlugAPIBase::RestoreFromEditor(const std::function<bool()>& restore) {
+  const auto normalized = [this](int i) { return ParamToNormalized(ParamAt(i), ParamValue(ParamAt(i))); };
+  std::vector<double> before;
+  for (int i = 0; i < NParams(); ++i) before.push_back(normalized(i));
+  bool restored = false;
+  {
+    const ThreadMark::Scope restoring(mEditorRestoreThread);
+    restored = restore();
+  }
+  if (!restored) return;
+  std::vector<int> changed;
+  for (int i = 0; i < NParams(); ++i) {
+    if (normalized(i) != before[static_cast<std::size_t>(i)]) changed.push_back(i);
+  }
+  InformHostOfRestoredValues(changed);
 }
 
 void IPlugAPIBase::QueueParamValueForEditor(int paramIdx) {

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dsp/RelaxedAtomic.h"
 #include "platform/framework/EditorLoop.h"
 #include "platform/framework/IPluginBase.h"
 #include "platform/framework/InstanceInfo.h"
+#include "platform/framework/ThreadMark.h"
 
 namespace qt {
 
@@ -36,9 +39,18 @@ class IPlugAPIBase : public IPluginBase {
   EditorLoop& Loop() const { return mEditorLoop; }
 
   // Sets a parameter as the page or a link does: value := (max - min) x normalized + min by the
-  // store rule, the host is told normalized, then ApplyParamChange(paramIdx, kSourceEditor, -1)
-  // runs to its end. Nothing for an index outside the parameters. Any thread.
+  // store rule, the host is told normalized (not while the page's preset is restored), then
+  // ApplyParamChange(paramIdx, kSourceEditor, -1) runs to its end. Nothing for an index outside
+  // the parameters. Any thread.
   void SetParamFromNormalized(int paramIdx, double normalized);
+  // The first half of a link's follower step: value stored by the store rule; returns the stored
+  // value's normalised form, clamped to 0..1, which the follower is then set from.
+  double StoreForNormalized(int paramIdx, double value);
+
+  // Editor thread: runs `restore`, the restore of a preset the page asked for, which says whether
+  // it restored one. The host hears of no value while it runs, and after a restore at once of
+  // every value it changed (InformHostOfRestoredValues).
+  void RestoreFromEditor(const std::function<bool()>& restore);
 
   // A value the host set, for the page: sent as "SPVFD" at the next tick of the 50 ms timer with
   // the value the parameter holds then. Allocates nothing and locks nothing, so any thread may queue.
@@ -104,12 +116,17 @@ class IPlugAPIBase : public IPluginBase {
   // Host notices that the user begins or ends changing a parameter in the page. Editor thread.
   virtual void BeginInformHostOfParamChange(int paramIdx) = 0;
   virtual void EndInformHostOfParamChange(int paramIdx) = 0;
+  // Host notice, after a preset the page asked for was restored, of the parameters whose values
+  // it changed (index order, possibly none): all at once, not as an edit per value. Editor thread.
+  virtual void InformHostOfRestoredValues(const std::vector<int>& changed) = 0;
 
  private:
   void OnIdleTick();
   void SendQueuedParamValues();
 
   EditorLoop& mEditorLoop;
+  // Set while a preset the page asked for is restored.
+  ThreadMark mEditorRestoreThread;
   RelaxedAtomic<int> mHostId;
   bool mAnnouncesAllParamsOnInit = true;
   RelaxedAtomic<int> mEditorWidth;

@@ -81,6 +81,13 @@ void IPlugInProcess::EndInformHostOfParamChange(int paramIdx) {
   mHostEditorRequests.push_back("end " + std::to_string(paramIdx));
 }
 
+void IPlugInProcess::InformHostOfRestoredValues(const std::vector<int>& changed) {
+  std::string request = "restored";
+  for (const int paramIdx : changed) request.append(" ").append(std::to_string(paramIdx));
+  std::lock_guard lock(mRecordMutex);
+  mHostEditorRequests.push_back(std::move(request));
+}
+
 void IPlugInProcess::RequestHostEditorSize(int width, int height) {
   std::lock_guard lock(mRecordMutex);
   mHostEditorRequests.push_back("size " + std::to_string(width) + " x " + std::to_string(height));

@@ -52,7 +52,8 @@ class IPlugInProcess : public IPlugAPIBase, public IPlugProcessor {
 
   // What the host was told.
   std::vector<HostParamChange> HostParamChanges() const;
-  // "begin i" and "end i" for the page's edit gestures, "size W x H" for editor size requests.
+  // "begin i" and "end i" for the page's edit gestures, "restored i j ..." for the values a preset
+  // the page asked for changed, "size W x H" for editor size requests.
   std::vector<std::string> HostEditorRequests() const;
   std::vector<int> LatencyReports() const;
   std::vector<int> TailReports() const;
@@ -63,6 +64,7 @@ class IPlugInProcess : public IPlugAPIBase, public IPlugProcessor {
   void InformHostOfParamChange(int paramIdx, double normalized) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
+  void InformHostOfRestoredValues(const std::vector<int>& changed) override;
   void InformHostOfLatencyChange(int samples) override;
   void InformHostOfTailChange(int samples) override;
   void RequestHostEditorSize(int width, int height) override;

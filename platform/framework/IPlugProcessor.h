@@ -44,6 +44,10 @@ class IPlugProcessor {
   int MaxInputs() const { return mMaxInputs; }
 
   int Latency() const { return mLatency.Load(); }
+  // The latency the current settings ask for, which the next reset will report (0 .. kMaxLatency);
+  // the host may be told of it before a block has reconfigured processing. Any thread; allocates
+  // nothing. The framework's version is the latency in place.
+  virtual int RequestedLatency() const { return Latency(); }
   int TailLength() const { return mTailLength.Load(); }
 
   // Stores the latency in samples (0 .. kMaxLatency); the host is told only when it differs from

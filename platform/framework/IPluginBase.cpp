@@ -51,6 +51,8 @@ void IPluginBase::ApplyParamChange(int, ParamChangeSource, int) {}
 
 void IPluginBase::SendLinkedParamToEditor(int, ParamChangeSource) {}
 
+std::optional<IPluginBase::FollowerMove> IPluginBase::LinkedFollowerMove(int) const { return std::nullopt; }
+
 void IPluginBase::AnnounceAllParams(ParamChangeSource source) {
   for (int i = 0; i < NParams(); ++i) {
     ApplyParamChange(i, source, -1);
@@ -279,11 +281,8 @@ bool IPluginBase::LoadProgramFile(const std::string& path) {
   }
   if (current) ReadStateChunk(*current, 0);
   SendAllParamValuesToEditor();
-  InformHostOfProgramLoad();
   return true;
 }
-
-void IPluginBase::InformHostOfProgramLoad() {}
 
 std::vector<std::string> IPluginBase::FactoryPresetNames() const {
   const std::lock_guard lock(mPresetMutex);

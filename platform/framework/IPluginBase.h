@@ -48,6 +48,15 @@ class IPluginBase : public WebViewEditorDelegate {
   // framework's version does nothing.
   virtual void SendLinkedParamToEditor(int paramIdx, ParamChangeSource source);
 
+  // A link follower that the current value of paramIdx moves, with the value the follower takes,
+  // as the processing-side notice would set it; for a controller that must tell the host of the
+  // follower before processing does. The framework's version has none. Any thread.
+  struct FollowerMove {
+    int follower;
+    double value;
+  };
+  virtual std::optional<FollowerMove> LinkedFollowerMove(int paramIdx) const;
+
   // Appends the state to chunk; true when the chunk is not empty afterwards. Caller's thread.
   virtual bool WriteStateChunk(StateChunk& chunk) = 0;
   // Reads the state starting at startPos without changing anything: its values and the position
@@ -133,10 +142,6 @@ class IPluginBase : public WebViewEditorDelegate {
 
  protected:
   void OnEditorPageLoaded() override { SendParamDescriptions(); }
-
-  // Host notice that a program file was loaded (VST 2: the host updates its display). The
-  // framework's version does nothing.
-  virtual void InformHostOfProgramLoad();
 
  private:
   // With mPresetMutex held.

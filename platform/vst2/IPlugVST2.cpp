@@ -145,13 +145,14 @@ void IPlugVST2::MakeHostCall(const HostCallQueue::Call& call) {
       CallHost(vst2::kHostSizeWindow, call.width, call.height);
       break;
     case Kind::kUpdateDisplay: CallHost(vst2::kHostUpdateDisplay); break;
+    case Kind::kValuesChanged: break;  // told value by value
   }
 }
 
 void IPlugVST2::InformHostOfParamChange(int paramIdx, double normalized) {
   if (mRestoreThread.IsThisThread() || !IsParamIndex(paramIdx)) return;
   if (mHostSetThread.IsThisThread()) {
-    // A follower the host's own value moved: the host and the page hear of the follower only.
+    // A follower the host's own call moved: the host and the page hear of the follower only.
     MakeHostCall({.kind = HostCallQueue::Call::Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
     QueueParamValueForEditor(paramIdx);
     return;
@@ -167,7 +168,14 @@ void IPlugVST2::InformHostOfLatencyChange(int) {
   }
 }
 
-void IPlugVST2::InformHostOfProgramLoad() { mHostCalls.Route({.kind = HostCallQueue::Call::Kind::kUpdateDisplay}); }
+void IPlugVST2::InformHostOfRestoredValues(const std::vector<int>& changed) {
+  using Kind = HostCallQueue::Call::Kind;
+  for (const int paramIdx : changed) {
+    const IParam& param = ParamAt(paramIdx);
+    mHostCalls.Route({.kind = Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = ParamToNormalized(param, param.Value())});
+  }
+  mHostCalls.Route({.kind = Kind::kUpdateDisplay});
+}
 
 // The editor thread asks; the host hears it on its UI thread at the next editor idle call.
 void IPlugVST2::RequestHostEditorSize(int width, int height) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "dsp/RelaxedAtomic.h"
 #include "platform/framework/HostCallRouter.h"
@@ -23,8 +24,10 @@ class X11ChildWindow;
 // parameter calls behind it. The host owns the instance through the record: its close request
 // deletes it. Editor work runs on the library's shared editor thread.
 //
-// Host calls: a value the host sets is not reported back to it, but a link follower it moves is;
-// nothing is reported while a chunk is restored; the latency reaches the host (initial delay, then
+// Host calls: a value the host sets is not reported back to it, but a link follower it moves is,
+// as a plain automate call (so are the followers the announcement on opening moves: no host records
+// an edit of its own there); nothing is reported while a chunk is restored; the latency reaches the
+// host (initial delay, then
 // the I/O-changed call) at once from the host's own calls, and from the editor thread when a
 // process call changed it. While the editor is open, calls our editor thread makes wait for the
 // host's next editor idle call on its UI thread. No lock of ours is held around any host call.
@@ -46,7 +49,8 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   void InformHostOfLatencyChange(int samples) override;
   // Hosts ask for the tail; there is nothing to tell them.
   void InformHostOfTailChange(int) override {}
-  void InformHostOfProgramLoad() override;
+  // The changed values as automate calls, then the display update.
+  void InformHostOfRestoredValues(const std::vector<int>& changed) override;
   void RequestHostEditorSize(int width, int height) override;
 
  private:
@@ -87,7 +91,8 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   vst2::PluginRecord mRecord;
   vst2::EditorRect mEditorRect;
   HostCallRouter mHostCalls;
-  // Set for the duration of a process call, a chunk restore, and a value the host sets.
+  // Set for the duration of a process call, a chunk restore, and a value the host sets (or the
+  // announcement on opening).
   ThreadMark mProcessThread;
   ThreadMark mRestoreThread;
   ThreadMark mHostSetThread;

@@ -115,7 +115,11 @@ void IPlugVST2::Open() {
   char product[vst2::kVendorTextSize] = {};
   CallHost(vst2::kHostGetProductString, 0, 0, product);
   SetHost(HostText(product, sizeof product));
-  AnnounceAllParams(kSourceAnnouncement);
+  {
+    // The defaults the host reads anyway: their followers reach it as plain values, not edits.
+    const ThreadMark::Scope hostCall(mHostSetThread);
+    AnnounceAllParams(kSourceAnnouncement);
+  }
   mOpened.store(true, std::memory_order_release);
 }
 

@@ -34,6 +34,7 @@ void IPlugVST2::CloseEditorWindow() {
   PostToEditor([this] { CloseEditor(); });
   mHostCalls.SetHostCallsOnUiThread(false);
   mHostCalls.RunQueued();  // what is left is still for this editor's host
+  mHostCalls.EndOpenEdits();  // a drag the page could not finish
   mEditorWindow.reset();
 }
 

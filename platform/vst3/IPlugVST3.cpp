@@ -202,7 +202,12 @@ tresult PLUGIN_API IPlugVST3::canProcessSampleSize(int32 symbolicSampleSize) {
   return symbolicSampleSize == Vst::kSample32 || symbolicSampleSize == Vst::kSample64 ? kResultTrue : kResultFalse;
 }
 
-uint32 PLUGIN_API IPlugVST3::getLatencySamples() { return static_cast<uint32>(std::max(0, Latency())); }
+// The settings' latency, also before a block has reconfigured processing for them.
+uint32 PLUGIN_API IPlugVST3::getLatencySamples() {
+  const int latency = std::max(0, RequestedLatency());
+  mLatencyKnownToHost.Store(latency);
+  return static_cast<uint32>(latency);
+}
 
 uint32 PLUGIN_API IPlugVST3::getTailSamples() { return static_cast<uint32>(std::max(0, TailLength())); }
 
@@ -313,12 +318,29 @@ void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) { mHostCalls.BeginEdi
 
 void IPlugVST3::EndInformHostOfParamChange(int paramIdx) { mHostCalls.EndEdit(paramIdx); }
 
+void IPlugVST3::InformHostOfRestoredValues(const std::vector<int>& changed) {
+  if (!changed.empty()) mHostCalls.Route({.kind = HostCallQueue::Call::Kind::kValuesChanged});
+  if (HostLatencyIsStale()) mHostCalls.Route({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
+}
+
+void IPlugVST3::SendParameterValueFromUI(int paramIdx, double normalized) {
+  IPlugAPIBase::SendParameterValueFromUI(paramIdx, normalized);
+  if (HostLatencyIsStale()) mHostCalls.Route({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
+}
+
+bool IPlugVST3::HostLatencyIsStale() const {
+  const int known = mLatencyKnownToHost.Load();
+  return known >= 0 && known != RequestedLatency();
+}
+
 void IPlugVST3::MakeHostCall(const HostCallQueue::Call& call) {
   using Kind = HostCallQueue::Call::Kind;
   if (call.kind == Kind::kResizeView) {
     if (mView != nullptr) mView->RequestResize(call.width, call.height);
     return;
   }
+  // Told already: a restart is asked for only while the host's latency is out of date.
+  if (call.kind == Kind::kLatencyChanged && !HostLatencyIsStale()) return;
   const auto id = static_cast<Vst::ParamID>(call.paramIdx);
   WithHandler([&](Vst::IComponentHandler& handler) {
     switch (call.kind) {
@@ -326,13 +348,16 @@ void IPlugVST3::MakeHostCall(const HostCallQueue::Call& call) {
       case Kind::kPerformEdit: handler.performEdit(id, call.normalized); break;
       case Kind::kEndEdit: handler.endEdit(id); break;
       case Kind::kLatencyChanged: handler.restartComponent(Vst::kLatencyChanged); break;
+      case Kind::kValuesChanged: handler.restartComponent(Vst::kParamValuesChanged); break;
       case Kind::kResizeView:
       case Kind::kUpdateDisplay: break;
     }
   });
 }
 
-void IPlugVST3::InformHostOfLatencyChange(int) { mHostCalls.MarkLatencyChanged(); }
+void IPlugVST3::InformHostOfLatencyChange(int) {
+  if (mProcessThread.IsThisThread()) mHostCalls.MarkLatencyChanged();
+}
 
 // The editor thread asks; the host hears it on its UI thread when a view is open there.
 void IPlugVST3::RequestHostEditorSize(int width, int height) {
@@ -351,6 +376,7 @@ void IPlugVST3::OnViewRemoved() {
   PostToEditor([this] { CloseEditor(); });
   mHostCalls.SetHostCallsOnUiThread(false);
   RunHostCalls();  // what is left is still for this view's host
+  mHostCalls.EndOpenEdits();  // a drag the page could not finish
   mView = nullptr;
 }
 
@@ -361,9 +387,11 @@ void IPlugVST3::OnViewResized(int width, int height) {
 // --- IEditController ---
 
 tresult PLUGIN_API IPlugVST3::setComponentState(IBStream* state) {
-  // Component and controller are one object: setState has restored the values already.
+  // Component and controller are one object: setState has restored the values already. The host's
+  // UI thread: a restored mode that asks for another latency is told here.
   if (state == nullptr) return kInvalidArgument;
   SendAllParamValuesToEditor();
+  MakeHostCall({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
   return kResultOk;
 }
 
@@ -448,8 +476,20 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValu
   const int paramIdx = static_cast<int>(id);
   IParam& param = ParamAt(paramIdx);
   StoreParamValue(param, ParamFromNormalized(param, value));
+  // A link follower moves with its leader here as processing will move it; the host's own record
+  // of the follower (its control, lane and saved session) would stay stale otherwise.
+  const std::optional<FollowerMove> move = LinkedFollowerMove(paramIdx);
+  double followerValue = 0.0;
+  if (move) {
+    followerValue = StoreForNormalized(move->follower, move->value);
+    IParam& follower = ParamAt(move->follower);
+    StoreParamValue(follower, ParamFromNormalized(follower, followerValue));
+  }
   SendLinkedParamToEditor(paramIdx, kSourceHost);
   SendParamValueToEditor(paramIdx, param.Value(), false);
+  // The host's UI thread: the follower's edit and a new latency are told here and now.
+  if (move) mHostCalls.ReportValue(move->follower, followerValue);
+  MakeHostCall({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
   return kResultOk;
 }
 

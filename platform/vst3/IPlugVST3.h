@@ -17,7 +17,9 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace qt {
 
@@ -31,8 +33,11 @@ class Vst3EditorView;
 // itself.
 //
 // Calls into the host's component handler are never made while a lock of ours is held. Every
-// value change the plug-in reports outside an edit the host began is wrapped in its own
-// begin/perform/end edit; none is reported while a state is being restored.
+// value change the plug-in reports outside an edit the page began is wrapped in its own
+// begin/perform/end edit; none is reported while a state is being restored. A host that sets a
+// link leader on the controller hears of the follower there, on its own thread, as it hears of a
+// new latency: the host knows the latency it last asked for, and is told when the settings ask
+// for another.
 class IPlugVST3 : private SharedEditorThread,
                   public IPlugAPIBase,
                   public IPlugProcessor,
@@ -132,8 +137,13 @@ class IPlugVST3 : private SharedEditorThread,
   void InformHostOfParamChange(int paramIdx, double normalized) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
-  // Always deferred to the editor loop: hosts must not be asked to restart from the audio thread.
+  // One restart with the values flag, on the host's UI thread while a view with a run loop is open.
+  void InformHostOfRestoredValues(const std::vector<int>& changed) override;
+  // Only a change a block made is told, later and never from the audio thread: the host asks for
+  // the latency after its own set-up and activation calls.
   void InformHostOfLatencyChange(int samples) override;
+  // A mode the page picked may ask for another latency.
+  void SendParameterValueFromUI(int paramIdx, double normalized) override;
   void RequestHostEditorSize(int width, int height) override;
   // Hosts ask for the tail; there is nothing to tell them.
   void InformHostOfTailChange(int) override {}
@@ -147,6 +157,8 @@ class IPlugVST3 : private SharedEditorThread,
   template <typename Call>
   void WithHandler(Call call);
   void MakeHostCall(const HostCallQueue::Call& call);
+  // Whether the host asked for the latency and the settings now ask for another.
+  bool HostLatencyIsStale() const;
 
   RefCount mRefCount;
   bool mInitialized = false;
@@ -155,6 +167,8 @@ class IPlugVST3 : private SharedEditorThread,
   std::mutex mHandlerMutex;
   Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
   RelaxedAtomic<bool> mHostBypass{false};
+  // What getLatencySamples last answered: the latency the host knows; -1 before it asked.
+  RelaxedAtomic<int> mLatencyKnownToHost{-1};
 
   // Set by process on the audio thread, and by setState on the restoring thread, for their duration.
   ThreadMark mProcessThread;

@@ -155,6 +155,33 @@ TEST_F(AaxEditorTest, NothingReachesAContainerAfterItsViewWentOrBeforeTheNextIsS
   EXPECT_EQ(mFirst.sizes, (std::vector<std::pair<float, float>>{{1200.0f, 800.0f}}));
 }
 
+// The page's drag reaches the host as a touch and updates; one the page leaves open is released
+// when its view goes. A preset the page loads reaches the host as an update of each value it
+// changed, and touches nothing.
+TEST_F(AaxEditorTest, PageEditsAndPresetsReachTheHostAsTouchesAndUpdates) {
+  RecordingController host;
+  ASSERT_EQ(mEffect->Initialize(&host), AAX_SUCCESS);
+  mGui->SetViewContainer(&mFirst);
+  OnEditorThread([this] {
+    mGui->page->CompleteNavigation(true);
+    mGui->page->PostWebMessage(R"({"msg":"BPCFUI","paramIdx":6})");
+    mGui->page->PostWebMessage(R"({"msg":"SPVFUI","paramIdx":6,"value":0.6})");
+  });
+  // "Input" is parameter "7"; "Link I/O" moves "Output" ("8") with it.
+  EXPECT_EQ(host.TakeTold(), (std::vector<std::string>{"touch 7", "value 7 0.600000", "value 8 0.400000"}));
+  mGui->SetViewContainer(nullptr);
+  EXPECT_EQ(host.TakeTold(), std::vector<std::string>{"release 7"});
+
+  mGui->SetViewContainer(&mSecond);
+  OnEditorThread([this] {
+    mGui->page->CompleteNavigation(true);
+    mGui->page->PostWebMessage(R"({"msg":"SAMFUI","msgTag":100,"ctrlTag":-1,"data":"RW1wdHk="})");  // "Empty"
+  });
+  EXPECT_EQ(host.TakeTold(), (std::vector<std::string>{"value 7 0.500000", "value 8 0.500000"}));
+  mGui->SetViewContainer(nullptr);
+  EXPECT_EQ(mEffect->Uninitialize(), AAX_SUCCESS);
+}
+
 TEST_F(AaxEditorTest, HighlightRequestsSucceedThroughTheViewObject) {
   for (const char* id : {"3", "0", "", "x", "99999999999999999999"}) {
     EXPECT_EQ(mGui->SetControlHighlightInfo(id, true, 1), AAX_SUCCESS) << id;

@@ -19,9 +19,9 @@
 #include "editor/EditorTags.h"
 #include "editor/UserDataFolder.h"
 #include "editor/UserPresets.h"
-#include "platform/framework/Base64.h"
 #include "platform/os/FileSystem.h"
 #include "tests/support/DamagedStates.h"
+#include "tests/support/PageMessages.h"
 
 namespace {
 
@@ -47,14 +47,7 @@ std::string Read(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::string B64(const std::string& text) {
-  return Base64Encode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
-
-// The page's "SAMFUI" as the page builds it.
-std::string Samfui(int msgTag, const std::string& text) {
-  return R"({"msg":"SAMFUI","msgTag":)" + std::to_string(msgTag) + R"(,"ctrlTag":-1,"data":")" + B64(text) + R"("})";
-}
+using test::Samfui;
 
 // Every path under a folder, for proving that nothing was written.
 std::set<std::string> Tree(const fs::path& folder) {
@@ -188,16 +181,22 @@ TEST_F(EditorMessagesTest, ResizeAsksTheHostForEachNewWholeSizeWithinTheEditorLi
   EXPECT_EQ(sizes[0].height, 600);
 }
 
+// The host hears of a preset the page loads once, with every value it changed, and of no value
+// on its own (the link followers the restore moves included).
 TEST_F(EditorMessagesTest, FactoryPresetEmptyMeansTheDefaults) {
   Open();
   for (int i : {kPositiveKneeWidth, kPositiveCeiling, kInput, kDelta, kOversampling}) Set(i, 1.0);
   Set(kLinkCeiling, 0.0);
+  mEffect->ClearRecords();
   Post(Samfui(kMsgTagLoadFactoryPreset, "empty"));
   EXPECT_EQ(Value(*mEffect, kLinkCeiling), 0.0);
+  EXPECT_TRUE(mEffect->HostEditorRequests().empty());
   TakeCalls();
 
   Post(Samfui(kMsgTagLoadFactoryPreset, "Empty"));
   EXPECT_EQ(Values(*mEffect), (std::vector<double>{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 4}));
+  EXPECT_TRUE(mEffect->HostParamChanges().empty());
+  EXPECT_EQ(mEffect->HostEditorRequests(), std::vector<std::string>{"restored 0 1 5 6 7 9 11"});
   EXPECT_FALSE(QuorvaTrelixInspector(*mEffect).Delta());
   const std::vector<PageCall> calls = TakeCalls();
   int values = 0;
@@ -222,8 +221,11 @@ TEST_F(EditorMessagesTest, UserPresetsSaveListAndLoadUnderAnyUtf8Name) {
     EXPECT_EQ(file.size(), static_cast<std::size_t>(state.Size()) - 4 + 72);
 
     Set(kInput, 9.0);
+    mEffect->ClearRecords();
     Post(Samfui(kMsgTagLoadUserPreset, name));
     EXPECT_EQ(Value(*mEffect, kInput), -3.5);
+    EXPECT_TRUE(mEffect->HostParamChanges().empty());
+    EXPECT_EQ(mEffect->HostEditorRequests(), std::vector<std::string>{"restored 6 7"});  // "Link I/O": Output too
   }
   // Saving under an existing name replaces its file; the list names it once.
   Post(Samfui(kMsgTagSaveUserPreset, "中文预设"));
@@ -233,8 +235,10 @@ TEST_F(EditorMessagesTest, UserPresetsSaveListAndLoadUnderAnyUtf8Name) {
   // A preset whose file went away loads nothing.
   fs::remove(PluginFolder() / "Ελληνικά.fxp");
   Set(kInput, 1.0);
+  mEffect->ClearRecords();
   Post(Samfui(kMsgTagLoadUserPreset, "Ελληνικά"));
   EXPECT_EQ(Value(*mEffect, kInput), 1.0);
+  EXPECT_TRUE(mEffect->HostEditorRequests().empty());
 }
 
 TEST_F(EditorMessagesTest, HostileNamesWriteNothingAnywhereAndStillGetTheList) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "effect/ParamIndex.h"
-#include "platform/framework/Base64.h"
+#include "tests/support/PageMessages.h"
 #include "tests/effect/EffectModule.h"
 #include "tests/support/SharedLibrary.h"
 #include "tests/support/TempDataHome.h"
@@ -63,11 +63,6 @@ class VersionCrossingTest : public ::testing::Test {
     QtEffectModuleInstance* effect;
   };
 
-  static std::string Samfui(int msgTag, const std::string& text) {
-    const std::string data = Base64Encode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    return R"({"msg":"SAMFUI","msgTag":)" + std::to_string(msgTag) + R"(,"ctrlTag":-1,"data":")" + data + R"("})";
-  }
-
   test::TempDataHome mDataHome;
   EffectModule mModule100{QT_EFFECT_MODULE_100};
   EffectModule mModule101{QT_EFFECT_MODULE_101};
@@ -100,7 +95,7 @@ TEST_F(VersionCrossingTest, AUserPresetCrossesBothWaysWithItsProgramVersion) {
     const std::string name = "saved by " + std::to_string(programVersion);
     Instance source(*from);
     for (const auto& [paramIdx, value] : kValues) from->setParam(source.effect, paramIdx, value);
-    from->pageMessage(source.effect, Samfui(kSaveUserPreset, name).c_str());
+    from->pageMessage(source.effect, test::Samfui(kSaveUserPreset, name).c_str());
 
     std::ifstream file(fs::path(mDataHome.Path()) / "QuorvaTrelix" / (name + ".fxp"), std::ios::binary);
     std::array<unsigned char, 24> header{};
@@ -108,7 +103,7 @@ TEST_F(VersionCrossingTest, AUserPresetCrossesBothWaysWithItsProgramVersion) {
     EXPECT_EQ((header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23], programVersion);
 
     Instance target(*to);
-    to->pageMessage(target.effect, Samfui(kLoadUserPreset, name).c_str());
+    to->pageMessage(target.effect, test::Samfui(kLoadUserPreset, name).c_str());
     EXPECT_EQ(target.Values(), source.Values());
   }
 }

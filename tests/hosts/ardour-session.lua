@@ -1,7 +1,7 @@
 -- Drives the installed plug-in (QT_PLUGIN_TYPE: VST3 for the bundle, LXVST for the VST 2 library)
 -- through Ardour's headless session host: insert on a stereo track, automate from the host, let the
--- engine process, check the link follower, the latency report and that a saved session restores
--- every value. Prints "N passed, N failed".
+-- engine process, check the link followers (in the host's controls and its saved session), the
+-- latency report and that a saved session restores every value. Prints "N passed, N failed".
 io.stdout:setvbuf("no")  -- every line reaches the log, even if the host falls over
 local dir = assert(os.getenv("QT_SESSION_DIR"), "QT_SESSION_DIR not set")
 local pluginType = assert(os.getenv("QT_PLUGIN_TYPE"), "QT_PLUGIN_TYPE not set")
@@ -23,6 +23,36 @@ local function gain(dB) return value(dB, -15, 15) end
 local function oversampling(mode) return value(mode, 0, 4) end
 
 local function param(proc, i) return (ARDOUR.LuaAPI.get_processor_param(proc, i, true)) end
+
+local function readFile(path)
+  local file = assert(io.open(path, "rb"))
+  local text = file:read("a")
+  file:close()
+  return text
+end
+
+local function base64Decode(text)
+  local alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+  local bytes, bits, count = {}, 0, 0
+  for c in text:gmatch("[%w+/]") do
+    bits = (bits << 6) | (alphabet:find(c, 1, true) - 1)
+    count = count + 6
+    if count >= 8 then
+      count = count - 8
+      bytes[#bytes + 1] = string.char((bits >> count) & 0xFF)
+    end
+  end
+  return table.concat(bytes)
+end
+
+-- What a saved session holds for a parameter: the host's control, and the plug-in's own state.
+local function savedValues(sessionFile, name)
+  local session = readFile(sessionFile)
+  local control = session:match('<Controllable name="' .. name .. '"[^>]-value="([^"]*)"')
+  local state = base64Decode(session:match("<chunk[^>]*>%s*([^<]-)%s*</chunk>") or "")
+  local plugin = state:match('"name":"' .. name .. '","value":([-%d.eE+]+)')
+  return tonumber(control), tonumber(plugin)
+end
 
 AudioEngine:set_backend("None (Dummy)", "", "")
 local session = create_session(dir, "qt", 48000)
@@ -54,8 +84,15 @@ check(near(param(proc, 7), gain(-6)), "the Output follower came back to the host
 ARDOUR.LuaAPI.set_processor_param(proc, 11, oversampling(1))  -- "Good (16x)"
 ARDOUR.LuaAPI.usleep(1000000)
 check(insert:signal_latency() == 5, "\"Good (16x)\" reports 5 samples of latency")
+-- "Link ceiling" is on: the host's own control of the negative ceiling follows the positive one.
+ARDOUR.LuaAPI.set_processor_param(proc, 3, value(-9.3, -30, 0))
+ARDOUR.LuaAPI.usleep(500000)
 
 session:save_state("", false, false, false, false, false)
+local control, plugin = savedValues(dir .. "/qt.ardour", "Negative ceiling")
+check(control ~= nil and plugin ~= nil and near(plugin, -9.3) and near(control, value(plugin, -30, 0)),
+      string.format("the saved session's control of the follower holds the plug-in's value (%s, %s)",
+                    tostring(control), tostring(plugin)))
 close_session()
 
 session = load_session(dir, "qt")

@@ -51,6 +51,65 @@ test('a fader drag sends a series of values: full height spans the range, Shift 
   await editor.close();
 });
 
+// The page's messages as the host will see its edits: a run of values of one parameter is one
+// "values i" entry, a begin or an end "BPCFUI i" or "EPCFUI i".
+function gestures(sent) {
+  const shape = [];
+  for (const m of sent) {
+    const entry = m.msg === 'SPVFUI' ? `values ${m.paramIdx}` : `${m.msg} ${m.paramIdx}`;
+    if (entry !== shape.at(-1) || m.msg !== 'SPVFUI') shape.push(entry);
+  }
+  return shape;
+}
+
+test('a drag or a typed value is one gesture; a switch or the selector sends its value alone', async () => {
+  const editor = await openEditor(state);
+  const { page } = editor;
+  await editor.takeSent();
+  await dragFader(editor, 'input', 0.5);
+  assert.deepEqual(gestures(await editor.takeSent()), ['BPCFUI 6', 'values 6', 'EPCFUI 6'], 'drag');
+  await page.click('#ceilingtop-val');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('-3.14');
+  await page.keyboard.press('Enter');
+  const typed = await editor.takeSent();
+  assert.deepEqual(gestures(typed), ['BPCFUI 3', 'values 3', 'EPCFUI 3'], 'typed');
+  assert.equal(spvfui(typed).length, 2, 'the typed value, then the one shown at the step');
+  await editor.call('SPVFD(7, 0.900000)');
+  await page.click('#bypass');
+  await page.selectOption('#oversampling', '0');
+  await page.dblclick('#output', { position: { x: 2, y: 2 } });
+  const single = gestures(await editor.takeSent()).filter((entry) => entry.startsWith('values'));
+  assert.deepEqual(single, ['values 10', 'values 11', 'values 7']);
+  await editor.close();
+});
+
+test('a drag the page loses ends its gesture: the window loses focus, the release goes unseen, the page goes', async () => {
+  const editor = await openEditor(state);
+  const { page } = editor;
+  const lose = [
+    () => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
+    () => page.evaluate(() => document.dispatchEvent(new MouseEvent('mousemove', { buttons: 0, clientY: 100 }))),
+    () => page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide'))),
+  ];
+  for (const [i, loseIt] of lose.entries()) {
+    await editor.call('SPVFD(6, 0.500000)');
+    await editor.takeSent();
+    const handle = await page.locator('#input .cursor').boundingBox();
+    const x = handle.x + handle.width / 2;
+    const y = handle.y + handle.height / 2;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x, y - 30, { steps: 3 });
+    await loseIt();
+    await page.mouse.move(x, y - 60, { steps: 3 });
+    await page.mouse.up();
+    assert.deepEqual(gestures(await editor.takeSent()), ['BPCFUI 6', 'values 6', 'EPCFUI 6'], `way ${i}`);
+    assert.equal(await page.evaluate(() => GetControlByParamId(6)[0].isCaptured()), false, `way ${i}`);
+  }
+  await editor.close();
+});
+
 test('while a fader is held, values for its parameter are ignored and others still arrive', async () => {
   const editor = await openEditor(state);
   const { page } = editor;

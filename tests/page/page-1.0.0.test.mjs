@@ -127,12 +127,28 @@ test('a fader drag runs on the pointer captured to the fader, and a release anyw
   await page.mouse.move(x + 400, y - height, { steps: 12 });
   await page.mouse.up();
   assert.equal(await captured(), false);
-  const sent = spvfui(await editor.takeSent());
+  const all = await editor.takeSent();
+  // One gesture: a begin, the values, an end.
+  assert.deepEqual([all[0], all.at(-1)], [{ msg: 'BPCFUI', paramIdx: 6 }, { msg: 'EPCFUI', paramIdx: 6 }]);
+  const sent = spvfui(all);
+  assert.equal(sent.length, all.length - 2);
   assert.ok(sent.length >= 10, `${sent.length} messages`);
   assert.ok(sent.every((m, i) => m.paramIdx === 6 && (i === 0 || m.value > sent[i - 1].value)));
   assert.ok(Math.abs(sent.at(-1).value - 1) < 0.005, `ends at ${sent.at(-1).value}`);
   await page.mouse.move(x + 400, y);
   assert.deepEqual(spvfui(await editor.takeSent()), [], 'released: the pointer moves nothing');
+
+  // A capture lost before the release (the pointer cancelled) ends the drag and its gesture.
+  await editor.call('SPVFD(6, 0.000000)');
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x, y - height / 4, { steps: 3 });
+  await page.evaluate(() => document.getElementById('input').releasePointerCapture(1));
+  await page.mouse.move(x, y - height / 2, { steps: 3 });
+  await page.mouse.up();
+  const lost = await editor.takeSent();
+  assert.deepEqual(lost.map((m) => m.msg).filter((m, i, all) => m !== 'SPVFUI' || all[i - 1] !== 'SPVFUI'),
+    ['BPCFUI', 'SPVFUI', 'EPCFUI']);
 
   // Any other button starts no drag.
   await page.mouse.move(x, y);

@@ -24,7 +24,7 @@ class HostCallRouterTest : public ::testing::Test {
   EditorLoop mLoop;
   std::vector<std::string> mMade;
   HostCallRouter mRouter{3, mLoop, [this](const Call& call) {
-                           static const char* const kNames[] = {"begin", "value", "end", "latency", "size", "display"};
+                           static const char* const kNames[] = {"begin", "value", "end", "latency", "size", "display", "values"};
                            mMade.push_back(std::string(kNames[static_cast<int>(call.kind)]) + " " +
                                            std::to_string(call.paramIdx));
                          }};
@@ -41,6 +41,46 @@ TEST_F(HostCallRouterTest, AValueOutsideAnEditIsAnEditOfItsOwn) {
   mRouter.BeginEdit(-1);
   EXPECT_EQ(mMade, (std::vector<std::string>{"begin 1", "value 1", "end 1", "begin 2", "value 2", "value 2", "end 2",
                                              "begin 2", "value 2", "end 2"}));
+}
+
+// One drag of a link leader in the page: one edit of the leader, and the follower it moves joins
+// it as one edit of its own that ends with the page's last edit; a second begin or a stray end of
+// the page changes nothing.
+TEST_F(HostCallRouterTest, APageEditIsOneEditAndTheFollowersItMovesJoinIt) {
+  OnEditorThread([this] {
+    mRouter.BeginEdit(0);
+    mRouter.BeginEdit(0);
+    mRouter.ReportValue(0, 0.1);
+    mRouter.ReportValue(1, 0.1);
+    mRouter.BeginEdit(2);
+    mRouter.ReportValue(0, 0.2);
+    mRouter.ReportValue(1, 0.2);
+    mRouter.EndEdit(0);
+    mRouter.ReportValue(1, 0.3);
+    mRouter.EndEdit(2);
+    mRouter.EndEdit(2);
+    mRouter.ReportValue(1, 0.4);
+  });
+  EXPECT_EQ(mMade, (std::vector<std::string>{"begin 0", "value 0", "begin 1", "value 1", "begin 2", "value 0",
+                                             "value 1", "end 0", "value 1", "end 2", "end 1", "begin 1", "value 1",
+                                             "end 1"}));
+}
+
+// As the editor closes, the host's UI thread ends what the page could not.
+TEST_F(HostCallRouterTest, EditsLeftOpenAreEndedAtOnce) {
+  mRouter.SetHostCallsOnUiThread(true);
+  OnEditorThread([this] {
+    mRouter.BeginEdit(2);
+    mRouter.ReportValue(1, 0.5);
+  });
+  mRouter.RunQueued();
+  mMade.clear();
+  mRouter.SetHostCallsOnUiThread(false);
+  mRouter.EndOpenEdits();
+  EXPECT_EQ(mMade, (std::vector<std::string>{"end 1", "end 2"}));
+  mMade.clear();
+  mRouter.ReportValue(2, 0.5);
+  EXPECT_EQ(mMade, (std::vector<std::string>{"begin 2", "value 2", "end 2"}));
 }
 
 TEST_F(HostCallRouterTest, EditorThreadCallsWaitForTheHostsUiThreadOnlyWhileItCallsBack) {

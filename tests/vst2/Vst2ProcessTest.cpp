@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -53,24 +54,22 @@ TEST_F(Vst2LibraryTest, TheHostsProductNameIsLookedUpOnOpening) {
   }
 }
 
-TEST_F(Vst2LibraryTest, OpeningReportsEachLinkFollowerAsAnEditOfItsOwn) {
+// The defaults the announcement on opening applies move the three link followers: the host hears
+// their values as plain automate calls, and records no edit of the user's on creating an instance.
+TEST_F(Vst2LibraryTest, OpeningReportsTheLinkFollowersAsPlainValues) {
   auto instance = NewInstance();
   instance->ClearHostCalls();
   instance->Open();
-  std::vector<Vst2Instance::HostCall> edits;
+  std::vector<std::int32_t> told;
   for (const auto& call : instance->HostCalls()) {
-    if (call.opcode != kHostGetProductString) edits.push_back(call);
+    if (call.opcode == kHostGetProductString) continue;
+    EXPECT_EQ(call.opcode, kHostAutomate) << "parameter " << call.index;
+    EXPECT_EQ(call.opt, instance->GetParameter(call.index)) << "parameter " << call.index;
+    told.push_back(call.index);
   }
-  ASSERT_FALSE(edits.empty());
-  ASSERT_EQ(edits.size() % 3, 0u);
-  for (std::size_t i = 0; i < edits.size(); i += 3) {
-    SCOPED_TRACE(edits[i].index);
-    EXPECT_EQ(edits[i].opcode, kHostBeginEdit);
-    EXPECT_EQ(edits[i + 1].opcode, kHostAutomate);
-    EXPECT_EQ(edits[i + 2].opcode, kHostEndEdit);
-    EXPECT_EQ(edits[i + 1].index, edits[i].index);
-    EXPECT_EQ(edits[i + 2].index, edits[i].index);
-  }
+  std::sort(told.begin(), told.end());
+  told.erase(std::unique(told.begin(), told.end()), told.end());
+  EXPECT_EQ(told, (std::vector<std::int32_t>{1, 4, 7}));
 }
 
 // The library, driven through its record in either precision, gives the same samples as the effect

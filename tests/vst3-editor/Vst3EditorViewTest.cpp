@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -108,6 +109,11 @@ bool WaitFor(const std::function<bool()>& done, Clock::duration timeout) {
   if (seen == 0) return ::testing::AssertionFailure() << "no edits of " << id;
   if (previous != EditCall::kEnd) return ::testing::AssertionFailure() << "the last edit of " << id << " is not ended";
   return ::testing::AssertionSuccess();
+}
+
+int CountOf(const std::vector<ComponentHandler::Edit>& edits, Vst::ParamID id, EditCall call) {
+  return static_cast<int>(std::count_if(edits.begin(), edits.end(),
+                                        [&](const ComponentHandler::Edit& edit) { return edit.id == id && edit.call == call; }));
 }
 
 std::optional<double> LastValue(const std::vector<ComponentHandler::Edit>& edits, Vst::ParamID id) {
@@ -257,6 +263,10 @@ TEST_F(Vst3EditorViewTest, DraggingPositiveCeilingWithTheLinkOnEditsBothCeilings
   const auto edits = SettledEditsOf(kNegativeCeiling);
   EXPECT_TRUE(WellFormedEdits(edits, kPositiveCeiling));
   EXPECT_TRUE(WellFormedEdits(edits, kNegativeCeiling));
+  // One drag, one edit of many values; the follower's edit is one as well.
+  EXPECT_EQ(CountOf(edits, kPositiveCeiling, EditCall::kBegin), 1);
+  EXPECT_EQ(CountOf(edits, kNegativeCeiling, EditCall::kBegin), 1);
+  EXPECT_GE(CountOf(edits, kPositiveCeiling, EditCall::kPerform), 3);
   const auto positive = LastValue(edits, kPositiveCeiling);
   ASSERT_TRUE(positive.has_value());
   EXPECT_GT(*positive, 0.3);
@@ -282,6 +292,18 @@ TEST_F(Vst3EditorViewTest, DraggingPositiveCeilingWithTheLinkOnEditsBothCeilings
   }
   EXPECT_NEAR(block.samples[0].back(), ceiling, 1e-3);
   EXPECT_NEAR(block.samples[1].back(), -ceiling, 1e-3);
+
+  // The host closes the view in the middle of a drag: the edit the page began is ended.
+  mInstance->Handler().Clear();
+  PointerTo(x, y + 30);
+  Button(true);
+  PointerTo(x, y + 50);
+  Frame().RunUntil([&] { return CountOf(mInstance->Handler().Edits(), kPositiveCeiling, EditCall::kPerform) > 0; },
+                   kAnswer);
+  mHost->Close();
+  Button(false);
+  EXPECT_TRUE(WellFormedEdits(mInstance->Handler().Edits(), kPositiveCeiling));
+  EXPECT_TRUE(WellFormedEdits(mInstance->Handler().Edits(), kNegativeCeiling));
 }
 
 TEST_F(Vst3EditorViewTest, TypingIntoTheInputBoxEditsInput) {

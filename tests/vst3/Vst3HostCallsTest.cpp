@@ -32,6 +32,53 @@ TEST_F(Vst3BundleTest, RestoringAStateReportsNoEditsToTheHost) {
   EXPECT_DOUBLE_EQ(instance->Controller()->getParamNormalized(1), 0.2);  // the link applied all the same
 }
 
+// A host that sets a link leader (or turns a link on) on the controller hears of the follower the
+// plug-in moves at once, on the same thread, as one edit: its own record of the follower (its
+// control, automation lane and saved session) agrees with the plug-in's. With the link off it
+// hears nothing.
+TEST_F(Vst3BundleTest, AHostSettingALinkLeaderHearsOfTheFollowerOnItsOwnThread) {
+  auto instance = NewPreparedInstance(2);
+  Vst::IEditController& controller = *instance->Controller();
+  constexpr Vst::ParamID kPositiveKnee = 0, kNegativeKnee = 1, kLinkCeiling = 5, kOutput = 7, kLinkInOut = 8;
+  controller.setParamNormalized(kLinkInOut, 0.0);
+  controller.setParamNormalized(kInput, 0.7);
+  struct Case {
+    Vst::ParamID set;
+    double value;
+    Vst::ParamID follower;  // kHostBypass: none moves
+    double followerValue;
+  };
+  const Case cases[] = {
+      {kPositiveCeiling, 0.69, kNegativeCeiling, 0.69},  // -9.3 dB
+      {kPositiveKnee, 0.3, kNegativeKnee, 0.3},
+      {kInput, 0.8, kHostBypass, 0.0},  // "Link I/O" is off
+      {kLinkInOut, 1.0, kOutput, 0.2},  // switched on: Output is minus Input (+9 dB)
+      {kInput, 0.25, kOutput, 0.75},
+      {kLinkCeiling, 0.0, kHostBypass, 0.0},
+      {kPositiveCeiling, 0.5, kHostBypass, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "parameter " << c.set << " to " << c.value);
+    instance->Handler().Clear();
+    ASSERT_EQ(controller.setParamNormalized(c.set, c.value), kResultOk);
+    const auto edits = instance->Handler().Edits();
+    if (c.follower == kHostBypass) {
+      EXPECT_TRUE(edits.empty());
+      continue;
+    }
+    ASSERT_EQ(edits.size(), 3u);
+    EXPECT_EQ(edits[0].call, EditCall::kBegin);
+    EXPECT_EQ(edits[1].call, EditCall::kPerform);
+    EXPECT_EQ(edits[2].call, EditCall::kEnd);
+    for (const auto& edit : edits) {
+      EXPECT_EQ(edit.id, c.follower);
+      EXPECT_EQ(edit.thread, std::this_thread::get_id());
+    }
+    EXPECT_NEAR(edits[1].value, c.followerValue, 1e-12);
+    EXPECT_EQ(controller.getParamNormalized(c.follower), edits[1].value);
+  }
+}
+
 TEST_F(Vst3BundleTest, EditsOutsideProcessAreEachWrappedInBeginAndEnd) {
   auto instance = NewInstance();
   instance->Handler().Clear();

@@ -1,10 +1,13 @@
 #include "tests/vst3/Vst3BundleFixture.h"
+#include "tools/host/MemoryStream.h"
 
 #include <pluginterfaces/vst/vstspeaker.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace qt::host {
 namespace {
@@ -170,24 +173,61 @@ std::vector<ComponentHandler::Restart> AwaitRestarts(PluginInstance& instance) {
   return instance.Handler().Restarts();
 }
 
-TEST_F(Vst3BundleTest, LatencyChangesReachTheHostOutsideProcess) {
+// A host on its UI thread (the test thread) that reads the latency whenever it is asked to, as
+// hosts do: it hears of a new latency on that thread, at the call that changed the mode, and not
+// again when a block reconfigures processing for it; restoring a state tells it nothing until the
+// controller's side of the restore.
+TEST_F(Vst3BundleTest, AModeTheHostChangesIsToldOnItsOwnThreadAndOnce) {
   auto instance = NewPreparedInstance(2);
-  EXPECT_EQ(instance->Processor()->getLatencySamples(), 5u);  // "Auto" at 48 kHz: 16x and 2x
-  ASSERT_FALSE(AwaitRestarts(*instance).empty());              // the set-up's own change from 0
-  instance->Handler().Clear();
+  EXPECT_EQ(instance->Latency(), 5);  // "Auto" at 48 kHz: 16x and 2x, asked after activation
+  std::vector<uint32> read;
+  instance->Handler().SetRestartHook([&] { read.push_back(instance->Processor()->getLatencySamples()); });
+  const auto restartsHere = [&] {
+    const auto restarts = instance->Handler().Restarts();
+    return std::count_if(restarts.begin(), restarts.end(), [](const ComponentHandler::Restart& restart) {
+      return restart.flags == Vst::kLatencyChanged && restart.thread == std::this_thread::get_id();
+    });
+  };
+
+  instance->Controller()->setParamNormalized(kOversampling, 0.0);  // "None"
+  EXPECT_EQ(restartsHere(), 1);
+  EXPECT_EQ(read, std::vector<uint32>{0});
+  instance->Controller()->setParamNormalized(kDelta, 1.0);  // another parameter: nothing to tell
+  ParameterChanges changes;
+  SetNoOversampling(changes);
+  Planar block(2, 64);
+  ASSERT_EQ(instance->Process(block.Pointers(), block.Pointers(), 64, &changes, nullptr), kResultOk);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));  // several ticks of the editor thread
+  EXPECT_EQ(instance->Handler().Restarts().size(), 1u);
+
+  auto source = NewInstance();
+  source->Controller()->setParamNormalized(kOversampling, 0.25);  // "Good (16x)"
+  MemoryStream forComponent(source->SaveState());
+  ASSERT_EQ(instance->Component()->setState(&forComponent), kResultOk);
+  EXPECT_EQ(instance->Handler().Restarts().size(), 1u);
+  MemoryStream forController(source->SaveState());
+  ASSERT_EQ(instance->Controller()->setComponentState(&forController), kResultOk);
+  EXPECT_EQ(restartsHere(), 2);
+  EXPECT_EQ(read, (std::vector<uint32>{0, 5}));
+  instance->Handler().SetRestartHook({});
+}
+
+TEST_F(Vst3BundleTest, ALatencyChangeOnlyABlockMadeReachesTheHostOutsideProcess) {
+  auto instance = NewPreparedInstance(2);
+  EXPECT_EQ(instance->Latency(), 5);
 
   // "None" takes effect inside the next block, on the audio thread.
   ParameterChanges changes;
-  changes.Add(kOversampling, 0, 0.0);
+  SetNoOversampling(changes);
   Planar block(2, 64);
   const std::thread::id audioThread = std::this_thread::get_id();
   ASSERT_EQ(instance->Process(block.Pointers(), block.Pointers(), 64, &changes, nullptr), kResultOk);
-  EXPECT_EQ(instance->Processor()->getLatencySamples(), 0u);
 
   const auto restarts = AwaitRestarts(*instance);
   ASSERT_FALSE(restarts.empty());
   EXPECT_EQ(restarts.front().flags, Vst::kLatencyChanged);
   EXPECT_NE(restarts.front().thread, audioThread);
+  EXPECT_EQ(instance->Processor()->getLatencySamples(), 0u);
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ bool PluginInstance::Prepare(double sampleRate, int maxBlockSize, int channels, 
   mComponent->activateBus(Vst::kAudio, Vst::kOutput, 0, true);
   if (mComponent->setActive(true) != kResultOk) return false;
   mActive = true;
+  mLatency = static_cast<int>(mProcessor->getLatencySamples());  // as hosts ask once the plug-in is active
   mProcessor->setProcessing(true);
   mProcessing = true;
   mChannels = channels;

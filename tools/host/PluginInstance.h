@@ -29,6 +29,8 @@ class PluginInstance {
   // Bus arrangements for the channel count, setupProcessing, setActive(true), setProcessing(true).
   bool Prepare(double sampleRate, int maxBlockSize, int channels, Steinberg::int32 sampleSize);
   void Stop();
+  // The latency the plug-in reported when it was last prepared.
+  int Latency() const { return mLatency; }
 
   // One process call on planar buffers of the prepared channel count; null inputs: no input bus.
   Steinberg::tresult Process(double** inputs, double** outputs, int frames, ParameterChanges* inputChanges,
@@ -65,6 +67,7 @@ class PluginInstance {
   bool mActive = false;
   bool mProcessing = false;
   int mChannels = 0;
+  int mLatency = 0;
   Steinberg::int32 mSampleSize = Steinberg::Vst::kSample64;
 };
 
