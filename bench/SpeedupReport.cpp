@@ -45,12 +45,6 @@ std::map<std::string, Row>& Results() {
   return results;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 double NanosecondsOf(const std::function<void()>& run) {
   const auto start = Clock::now();
   run();

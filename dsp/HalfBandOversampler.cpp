@@ -76,6 +76,31 @@ void HalfBandOversampler::ClearFilters() {
   }
 }
 
+int HalfBandOversampler::BrokenChannels() const {
+  if (mFactorExponent == 0) return 0;  // no filter runs at rate 1
+  int broken = 0;
+  for (const auto* chains : {&mUpSteps, &mDownSteps}) {
+    for (std::size_t pair = 0; pair < chains->size(); ++pair) {
+      const StepChain& chain = (*chains)[pair];
+      int pairBroken = 0;
+      for (int step = 0; step < mFactorExponent; ++step) {
+        pairBroken |= chain[static_cast<std::size_t>(step)].BrokenChannels();
+      }
+      broken |= pairBroken << (2 * pair);
+    }
+  }
+  return broken;
+}
+
+void HalfBandOversampler::ClearChannel(int channel) {
+  if (channel < 0) return;
+  const auto pair = static_cast<std::size_t>(channel / 2);
+  for (auto* chains : {&mUpSteps, &mDownSteps}) {
+    if (pair >= chains->size()) continue;
+    for (HalfBandSections& step : (*chains)[pair]) step.ClearChannel(channel % 2);
+  }
+}
+
 void HalfBandOversampler::RunOversampled(double** inputs, double** outputs, int nFrames, int nInputs,
                                          int nOutputs, OversamplerCallback callback) {
   if (nFrames <= 0) return;

@@ -45,6 +45,13 @@ class HalfBandOversampler {
   void RunOversampled(double** inputs, double** outputs, int nFrames, int nInputs, int nOutputs,
                       OversamplerCallback callback);
 
+  // Bit c set when a filter of channel c holds the trace of a NaN, an infinity or an overflow
+  // (HalfBandSections::BrokenChannels), which it would keep for good. Reads only the octave steps of
+  // the current rate; allocates nothing.
+  int BrokenChannels() const;
+  // Every filter of channel c (input and output side) back to silence; other channels keep theirs.
+  void ClearChannel(int channel);
+
  private:
   // The four octave steps' sections of one pair of channels: channels 2p and 2p + 1 share pair p.
   using StepChain = std::array<HalfBandSections, 4>;

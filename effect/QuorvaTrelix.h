@@ -67,6 +67,9 @@ class QuorvaTrelix : public FormatWrapper {
   // Both oversamplers prepared for the cached configuration (filters cleared), dry buffers zeroed.
   void PrepareOversampledBuffers();
 
+  // Both oversamplers' filters of every channel that holds a trace of a NaN, an infinity or an
+  // overflow back to silence.
+  void RestartBrokenChannels();
   void ProcessOuterRate(double** inputs, double** outputs, int nFrames);
   void ProcessFullRate(double** inputs, double** outputs, int nFrames);
 
