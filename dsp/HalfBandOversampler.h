@@ -39,7 +39,8 @@ class HalfBandOversampler {
 
   // Sizes the buffers for blocks of blockSize frames (block mode) or 1 frame at the highest rate,
   // writing every sample so that no page is first touched while processing, and clears every filter.
-  // The same size again keeps the buffers.
+  // The same size again keeps the buffers. When memory cannot be had it throws std::bad_alloc and
+  // leaves the oversampler as it was.
   void PrepareForBlockSize(int blockSize);
 
   void RunOversampled(double** inputs, double** outputs, int nFrames, int nInputs, int nOutputs,
