@@ -57,6 +57,10 @@ class ClippingEngine {
     mOuter.RunOversampled(channels, channels, nFrames, kChannels, kChannels, innerRun);
   }
 
+  // The look for a filter holding a NaN, an infinity or an overflow that the effect makes after every
+  // block; on finite audio it finds none.
+  int BrokenChannels() const { return mOuter.BrokenChannels() | mInner.BrokenChannels(); }
+
  private:
   qt::HalfBandOversampler mOuter;
   qt::HalfBandOversampler mInner;
@@ -147,6 +151,42 @@ BENCHMARK(BM_ProcessBlockVsEngine)
                     qt::kOversamplingInsane, qt::kOversamplingAuto},
                    {44100, 48000}})
     ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// What looking for broken filters after every block costs on finite audio: one engine runs the
+// signal's blocks over and over, followed by the look on every other pass over the signal, so that
+// both kinds of block see the same blocks and the same memory; medians per block and their ratio.
+// Small blocks show it most: the look costs the same for any block length.
+void BM_BrokenFilterLook(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  const int frames = static_cast<int>(state.range(1));
+  state.SetLabel(std::string(kModeNames[mode]) + " 48000 Hz, " + std::to_string(frames) + " frames");
+  const auto signal = MusicLikeSignal(48000.0);
+  ClippingEngine engine(qt::ChooseOversampling(mode, 48000));
+  Block block;
+  std::vector<double> times[2];
+  int broken = 0;
+  std::int64_t blocks = 0;
+  for (auto _ : state) {
+    const bool look = (blocks / kSignalBlocks) % 2 != 0;
+    block.Load(signal, static_cast<int>(blocks++ % kSignalBlocks));
+    const auto start = Clock::now();
+    engine.Process(block.channels, frames);
+    if (look) broken |= engine.BrokenChannels();
+    benchmark::ClobberMemory();
+    times[look ? 1 : 0].push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  if (broken != 0) state.SkipWithError("finite audio left a filter broken");
+  const double plainUs = Median(times[0]);
+  const double lookedUs = Median(times[1]);
+  state.counters["plain_us"] = plainUs;
+  state.counters["looked_us"] = lookedUs;
+  state.counters["looked/plain"] = plainUs > 0.0 ? lookedUs / plainUs : 0.0;
+}
+BENCHMARK(BM_BrokenFilterLook)
+    ->ArgsProduct({{qt::kOversamplingNone, qt::kOversamplingGood, qt::kOversamplingOptimal,
+                    qt::kOversamplingInsane, qt::kOversamplingAuto},
+                   {32, kFrames}})
     ->Unit(benchmark::kMicrosecond);
 
 // The host saves and restores the state: WriteStateChunk into an empty chunk, ReadStateChunk of it.

@@ -92,6 +92,13 @@ double KneeShare(const std::vector<std::vector<double>>& signal) {
   return static_cast<double>(inside) / static_cast<double>(total);
 }
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void Block::Load(const std::vector<std::vector<double>>& signal, int blockIndex) {
   for (int c = 0; c < kChannels; ++c) {
     const auto first = signal[c].begin() + static_cast<std::ptrdiff_t>(blockIndex) * kFrames;

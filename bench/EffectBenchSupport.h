@@ -34,6 +34,9 @@ std::vector<std::vector<double>> MusicLikeSignal(double sampleRate);
 // The share of samples whose level lies inside the knee of kCeilingDb and kKneeWidthDb.
 double KneeShare(const std::vector<std::vector<double>>& signal);
 
+// The middle value, or the mean of the two middle ones; 0 for none.
+double Median(std::vector<double> values);
+
 // Stereo working buffers for one block of kFrames.
 struct Block {
   std::vector<double> samples[kChannels] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};

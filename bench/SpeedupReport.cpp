@@ -45,12 +45,6 @@ std::map<std::string, Row>& Results() {
   return results;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 double NanosecondsOf(const std::function<void()>& run) {
   const auto start = Clock::now();
   run();
@@ -201,8 +195,8 @@ void BM_Oversampler16xIdentity(benchmark::State& state) {
 }
 BENCHMARK(BM_Oversampler16xIdentity)->Unit(benchmark::kMicrosecond);
 
-// Resident set of the process in MB.
-double ResidentMb() {
+// Resident set of the process in MiB.
+double ResidentMiB() {
   std::ifstream statm("/proc/self/statm");
   long total = 0;
   long resident = 0;
@@ -210,11 +204,11 @@ double ResidentMb() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// What one instance adds to the resident set once set up for the block size in the mode and past its
-// first block, at 48 kHz.
-double InstanceResidentMb(int mode, int blockSize) {
+// What one instance adds to the resident set once the host set it up for the maximum block size in
+// the mode and it processed one block of that size, at 48 kHz; MiB.
+double InstanceResidentMiB(int mode, int blockSize) {
   malloc_trim(0);
-  const double before = ResidentMb();
+  const double before = ResidentMiB();
   auto effect = CreateEffect();
   Set(*effect, kOversampling, mode);
   effect->Reset(48000.0, blockSize);
@@ -222,7 +216,7 @@ double InstanceResidentMb(int mode, int blockSize) {
   std::vector<double> right(static_cast<std::size_t>(blockSize), -0.25);
   double* channels[kChannels] = {left.data(), right.data()};
   effect->Process(channels, channels, blockSize, kChannels);
-  const double after = ResidentMb();
+  const double after = ResidentMiB();
   effect.reset();
   return after - before - 2.0 * static_cast<double>(blockSize) * sizeof(double) / (1024.0 * 1024.0);
 }
@@ -258,17 +252,20 @@ void PrintReport() {
                 row.scalarNs / row.fastNs, target.ratio);
   }
 
-  const int blockSizes[] = {512, 8192, 32768};
-  std::printf("\nResident memory per instance after set-up at 48 kHz, MB\n\n| %-14s |", "block size");
+  // Up to the largest block a host announces in practice; the target is 10 MB (9.54 MiB) for each.
+  const int blockSizes[] = {512, 4096, 8192, 65536, 1048576};
+  std::printf("\nResident memory per instance after set-up at 48 kHz, MiB (target: at most 10 MB = 9.54 MiB)\n\n"
+              "| %-14s |",
+              "max block size");
   for (const char* name : kModeNames) std::printf(" %8s |", name);
   std::printf("\n|%s|", std::string(16, '-').c_str());
   for (std::size_t m = 0; m < std::size(kModeNames); ++m) std::printf("%s|", std::string(10, '-').c_str());
   std::printf("\n");
-  InstanceResidentMb(kOversamplingInsane, 512);  // the first instance also pays for shared set-up
+  InstanceResidentMiB(kOversamplingInsane, 512);  // the first instance also pays for shared set-up
   for (const int blockSize : blockSizes) {
     std::printf("| %14d |", blockSize);
     for (int mode = kOversamplingNone; mode <= kOversamplingAuto; ++mode) {
-      std::printf(" %8.2f |", InstanceResidentMb(mode, blockSize));
+      std::printf(" %8.2f |", InstanceResidentMiB(mode, blockSize));
     }
     std::printf("\n");
   }

@@ -3,46 +3,33 @@
 #include "dsp/ClipGainKernels.h"
 
 namespace qt {
+namespace {
+
+// One side with its knee edges, from the ceiling and width read together.
+ClipperSide SideOf(double ceiling, double width) {
+  const double half = width * 0.5;
+  return ClipperSide{ceiling, width, ceiling - half, half + ceiling};
+}
+
+}  // namespace
 
 void ChannelClipper::SetRatio(double ratio) {
   mRatio.Store(ratio);
   mSlope.Store(1.0 - (1.0 / ratio));
 }
 
-void ChannelClipper::SetPositiveCeiling(double ceilingDb) {
-  mPositiveCeiling.Store(ceilingDb);
-  const double half = mPositiveKneeWidth.Load() * 0.5;
-  mPositiveKneeLow.Store(ceilingDb - half);
-  mPositiveKneeHigh.Store(half + ceilingDb);
-}
+void ChannelClipper::SetPositiveCeiling(double ceilingDb) { mPositiveCeiling.Store(ceilingDb); }
 
-void ChannelClipper::SetNegativeCeiling(double ceilingDb) {
-  mNegativeCeiling.Store(ceilingDb);
-  const double half = mNegativeKneeWidth.Load() * 0.5;
-  mNegativeKneeLow.Store(ceilingDb - half);
-  mNegativeKneeHigh.Store(half + ceilingDb);
-}
+void ChannelClipper::SetNegativeCeiling(double ceilingDb) { mNegativeCeiling.Store(ceilingDb); }
 
-void ChannelClipper::SetPositiveKneeWidth(double widthDb) {
-  mPositiveKneeWidth.Store(widthDb);
-  const double half = widthDb * 0.5;
-  const double ceiling = mPositiveCeiling.Load();
-  mPositiveKneeLow.Store(ceiling - half);
-  mPositiveKneeHigh.Store(half + ceiling);
-}
+void ChannelClipper::SetPositiveKneeWidth(double widthDb) { mPositiveKneeWidth.Store(widthDb); }
 
-void ChannelClipper::SetNegativeKneeWidth(double widthDb) {
-  mNegativeKneeWidth.Store(widthDb);
-  const double half = widthDb * 0.5;
-  const double ceiling = mNegativeCeiling.Load();
-  mNegativeKneeLow.Store(ceiling - half);
-  mNegativeKneeHigh.Store(half + ceiling);
-}
+void ChannelClipper::SetNegativeKneeWidth(double widthDb) { mNegativeKneeWidth.Store(widthDb); }
 
 ClipperSettings ChannelClipper::Snapshot() const {
   return ClipperSettings{
-      {mPositiveCeiling.Load(), mPositiveKneeWidth.Load(), mPositiveKneeLow.Load(), mPositiveKneeHigh.Load()},
-      {mNegativeCeiling.Load(), mNegativeKneeWidth.Load(), mNegativeKneeLow.Load(), mNegativeKneeHigh.Load()},
+      SideOf(mPositiveCeiling.Load(), mPositiveKneeWidth.Load()),
+      SideOf(mNegativeCeiling.Load(), mNegativeKneeWidth.Load()),
       mSlope.Load(),
   };
 }

@@ -10,7 +10,9 @@ namespace qt {
 //
 // Setters may run on any thread while Process runs on the audio thread and ComputeGain or
 // GetMinimumGain on the editor thread; every field is a relaxed atomic read and written whole.
-// No setter validates or clamps, and each recomputes only its own side.
+// No setter validates or clamps. The knee edges are derived from a side's ceiling and width each time
+// the settings are read, so that they are always those of the last ceiling and width, whichever
+// threads set them.
 class ChannelClipper {
  public:
   ChannelClipper() = default;
@@ -31,17 +33,14 @@ class ChannelClipper {
 
   double GetMinimumGain() const { return mMinimumGain.Load(); }
 
-  // The settings the gain computation reads, each field loaded once.
+  // The settings the gain computation reads, each field loaded once: knee low = ceiling - width x 0.5,
+  // knee high = width x 0.5 + ceiling.
   ClipperSettings Snapshot() const;
   double GetInputOffset() const { return mInputOffset.Load(); }
 
  private:
   RelaxedAtomic<double> mPositiveCeiling{0.0};
   RelaxedAtomic<double> mNegativeCeiling{0.0};
-  RelaxedAtomic<double> mPositiveKneeLow{-3.0};
-  RelaxedAtomic<double> mPositiveKneeHigh{3.0};
-  RelaxedAtomic<double> mNegativeKneeLow{-3.0};
-  RelaxedAtomic<double> mNegativeKneeHigh{3.0};
   RelaxedAtomic<double> mPositiveKneeWidth{6.0};
   RelaxedAtomic<double> mNegativeKneeWidth{6.0};
   RelaxedAtomic<double> mRatio{1.0};

@@ -16,10 +16,10 @@ constexpr int kDefaultBlockSize = 512;
 // Keeps every sample count of a pass (up to 16 x B) within an int.
 constexpr int kMaxBlockFrames = INT_MAX / kMaxRate;
 
-// A buffer of exactly size zeros, new only when the size changes: allocating and writing it here keeps
-// both out of the processing.
-void SizeAndTouch(std::vector<double>& buffer, std::size_t size) {
-  if (buffer.size() != size) std::vector<double>(size, 0.0).swap(buffer);
+// A buffer of exactly size zeros to replace one of another size, or none when the size is the same:
+// allocating and writing it here keeps both out of the processing.
+std::vector<double> Replacement(const std::vector<double>& buffer, std::size_t size) {
+  return buffer.size() == size ? std::vector<double>() : std::vector<double>(size, 0.0);
 }
 
 }  // namespace
@@ -52,10 +52,16 @@ void HalfBandOversampler::SetFactor(int exponent) {
 }
 
 void HalfBandOversampler::PrepareForBlockSize(int blockSize) {
-  mBlockFrames = mBlockMode ? std::clamp(blockSize, 1, kMaxBlockFrames) : 1;
-  const auto region = static_cast<std::size_t>(kMaxRate) * static_cast<std::size_t>(mBlockFrames);
-  SizeAndTouch(mUpBuffer, region * static_cast<std::size_t>(mNumInputs));
-  SizeAndTouch(mDownBuffer, region * static_cast<std::size_t>(mNumOutputs));
+  const int frames = mBlockMode ? std::clamp(blockSize, 1, kMaxBlockFrames) : 1;
+  const auto region = static_cast<std::size_t>(kMaxRate) * static_cast<std::size_t>(frames);
+  const std::size_t upSize = region * static_cast<std::size_t>(mNumInputs);
+  const std::size_t downSize = region * static_cast<std::size_t>(mNumOutputs);
+  // Both buffers are made before either is replaced: without the memory, nothing changes.
+  std::vector<double> up = Replacement(mUpBuffer, upSize);
+  std::vector<double> down = Replacement(mDownBuffer, downSize);
+  if (mUpBuffer.size() != upSize) mUpBuffer.swap(up);
+  if (mDownBuffer.size() != downSize) mDownBuffer.swap(down);
+  mBlockFrames = frames;
   LayOutChannels();
   ClearFilters();
 }
@@ -73,6 +79,31 @@ void HalfBandOversampler::ClearFilters() {
     for (StepChain& chain : *chains) {
       for (HalfBandSections& step : chain) step.ClearState();
     }
+  }
+}
+
+int HalfBandOversampler::BrokenChannels() const {
+  if (mFactorExponent == 0) return 0;  // no filter runs at rate 1
+  int broken = 0;
+  for (const auto* chains : {&mUpSteps, &mDownSteps}) {
+    for (std::size_t pair = 0; pair < chains->size(); ++pair) {
+      const StepChain& chain = (*chains)[pair];
+      int pairBroken = 0;
+      for (int step = 0; step < mFactorExponent; ++step) {
+        pairBroken |= chain[static_cast<std::size_t>(step)].BrokenChannels();
+      }
+      broken |= pairBroken << (2 * pair);
+    }
+  }
+  return broken;
+}
+
+void HalfBandOversampler::ClearChannel(int channel) {
+  if (channel < 0) return;
+  const auto pair = static_cast<std::size_t>(channel / 2);
+  for (auto* chains : {&mUpSteps, &mDownSteps}) {
+    if (pair >= chains->size()) continue;
+    for (HalfBandSections& step : (*chains)[pair]) step.ClearChannel(channel % 2);
   }
 }
 

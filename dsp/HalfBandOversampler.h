@@ -39,11 +39,19 @@ class HalfBandOversampler {
 
   // Sizes the buffers for blocks of blockSize frames (block mode) or 1 frame at the highest rate,
   // writing every sample so that no page is first touched while processing, and clears every filter.
-  // The same size again keeps the buffers.
+  // The same size again keeps the buffers. When memory cannot be had it throws std::bad_alloc and
+  // leaves the oversampler as it was.
   void PrepareForBlockSize(int blockSize);
 
   void RunOversampled(double** inputs, double** outputs, int nFrames, int nInputs, int nOutputs,
                       OversamplerCallback callback);
+
+  // Bit c set when a filter of channel c holds the trace of a NaN, an infinity or an overflow
+  // (HalfBandSections::BrokenChannels), which it would keep for good. Reads only the octave steps of
+  // the current rate; allocates nothing.
+  int BrokenChannels() const;
+  // Every filter of channel c (input and output side) back to silence; other channels keep theirs.
+  void ClearChannel(int channel);
 
  private:
   // The four octave steps' sections of one pair of channels: channels 2p and 2p + 1 share pair p.

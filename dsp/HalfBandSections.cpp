@@ -1,5 +1,6 @@
 #include "dsp/HalfBandSections.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace qt {
@@ -29,6 +30,29 @@ int HalfBandSections::Step() const {
 void HalfBandSections::ClearState() {
   mPrevInputs.fill(0.0);
   mPrevOutputs.fill(0.0);
+}
+
+int HalfBandSections::BrokenChannels() const {
+  // Per lane the sum of the magnitudes, which a NaN or an infinity makes NaN or infinite and a huge
+  // value huge: four independent sums without a branch, as the check runs after every block.
+  double sums[kLanes] = {};
+  const int groups = (mCount + 1) / 2;
+  for (int g = 0; g < groups; ++g) {
+    for (int lane = 0; lane < kLanes; ++lane) {
+      sums[lane] += std::fabs(mPrevOutputs[static_cast<std::size_t>(kLanes * g + lane)]);
+    }
+  }
+  return (sums[0] + sums[1] < kBrokenMagnitude ? 0 : 1) | (sums[2] + sums[3] < kBrokenMagnitude ? 0 : 2);
+}
+
+void HalfBandSections::ClearChannel(int channel) {
+  // Lanes 2c and 2c + 1 of every group are channel c's two paths.
+  for (int g = 0; g < kMaxGroups; ++g) {
+    for (const int lane : {kLanes * g + 2 * channel, kLanes * g + 2 * channel + 1}) {
+      mPrevInputs[static_cast<std::size_t>(lane)] = 0.0;
+      mPrevOutputs[static_cast<std::size_t>(lane)] = 0.0;
+    }
+  }
 }
 
 }  // namespace qt

@@ -23,6 +23,17 @@ class HalfBandSections {
   int Step() const;
   void ClearState();
 
+  // A section output of this size or more is taken for the trace of a sample that no signal is: a NaN,
+  // an infinity or an overflow. No audio comes near it, and the filters' gain over every step (below
+  // 1e11) keeps a state below it far from overflowing.
+  static constexpr double kBrokenMagnitude = 1e150;
+  // Bit c set when channel c's outputs hold a NaN or a magnitude of kBrokenMagnitude or more: once
+  // there, a NaN never leaves a recursive section, so every later output of the channel would be NaN.
+  // A NaN or an infinity that entered always reaches some output, so the inputs need no look.
+  int BrokenChannels() const;
+  // Channel 0 or 1 back to silence; the other channel's state stays as it is.
+  void ClearChannel(int channel);
+
   // Group g's four lanes start at 4 g.
   const double* Coefficients() const { return mCoefficients.data(); }
   double* PrevInputs() { return mPrevInputs.data(); }

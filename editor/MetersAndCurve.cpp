@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -18,7 +19,16 @@ constexpr double kCurveStep = 0.02;
 constexpr double kCurveEnd = 1.0;
 constexpr double kLevelFloorDb = -60.0;
 
-double LevelDb(double peak) { return std::max(kLevelFloorDb, GainToDb(peak)); }
+// The page gets numbers only. The highest value sent is the level of the largest finite sample (about
+// 6165 dB), which every finite peak stays within; an infinite peak, and a gain of 0 or so close to it
+// that its reduction would be higher, are shown as it.
+double MeterDb(double db, double lowest) {
+  static const double kHighestDb = GainToDb(std::numeric_limits<double>::max());
+  if (!(db >= lowest)) return lowest;  // a NaN too
+  return std::min(db, kHighestDb);
+}
+
+double LevelDb(double peak) { return MeterDb(GainToDb(peak), kLevelFloorDb); }
 
 }  // namespace
 
@@ -39,7 +49,7 @@ void QuorvaTrelix::SendMetersAndCurve() {
     SendControlValueToEditor(kCtrlTagOutputMeterL + c, LevelDb(mOutputPeaks[c].Exchange(0.0)));
     smallestGain = std::min(mClippers[c].GetMinimumGain(), smallestGain);
   }
-  SendControlValueToEditor(kCtrlTagGainReduction, std::fabs(GainToDb(smallestGain)));
+  SendControlValueToEditor(kCtrlTagGainReduction, MeterDb(std::fabs(GainToDb(smallestGain)), 0.0));
 }
 
 }  // namespace qt

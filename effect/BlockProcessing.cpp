@@ -62,6 +62,7 @@ void QuorvaTrelix::ProcessBlock(double** inputs, double** outputs, int nFrames) 
     for (int c = 0; c < nChannels; ++c) segment[c] = inputs[c] + offset;
     mOuterOversampler.RunOversampled(segment, segment, n, nChannels, nChannels, outerRate);
   }
+  RestartBrokenChannels();
 
   if (mBypassThisBlock) {
     WriteDelayedInputs(outputs, nChannels, nFrames);
@@ -69,6 +70,19 @@ void QuorvaTrelix::ProcessBlock(double** inputs, double** outputs, int nFrames) 
   }
   for (int c = 0; c < nChannels; ++c) CopyChannel(inputs[c], outputs[c], nFrames);
   ScaleAndRaisePeaks(outputs, nChannels, nFrames, mOutputGain.Load(), mOutputPeaks);
+}
+
+// A NaN or an infinity from the host, or an overflow, would stay in the recursive filters for good: a
+// channel whose filters hold one starts again from silence at the next block, while the other channel
+// keeps its signal. The block it arrived in is the only one it reaches.
+void QuorvaTrelix::RestartBrokenChannels() {
+  const int broken = mOuterOversampler.BrokenChannels() | mInnerOversampler.BrokenChannels();
+  if (broken == 0) return;
+  for (int c = 0; c < kMaxChannels; ++c) {
+    if ((broken & (1 << c)) == 0) continue;
+    mOuterOversampler.ClearChannel(c);
+    mInnerOversampler.ClearChannel(c);
+  }
 }
 
 void QuorvaTrelix::ProcessOuterRate(double** inputs, double** outputs, int nFrames) {

@@ -38,14 +38,16 @@ void QuorvaTrelix::ConfigureOversampling() {
   ReconfigureOversampling();
 }
 
+// Memory first: when it cannot be had, the exception leaves the configuration before in place.
 void QuorvaTrelix::ReconfigureOversampling() {
+  const int blockSize = BlockSize();
+  PrepareOversampledBuffers(blockSize);
   mCachedSampleRate = WholeSampleRate(SampleRate());
-  mCachedBlockSize = BlockSize();
+  mCachedBlockSize = blockSize;
   mCachedChoice = RequestedOversampling();
   mTotalOversampling = mCachedChoice.totalOversampling;
   mOuterOversampler.SetFactor(mCachedChoice.outerExponent);
   mInnerOversampler.SetFactor(mCachedChoice.innerExponent);
-  PrepareOversampledBuffers();
   ReportLatency(mCachedChoice.latency);
   if (HostId() == kHostLogic) SetTailLength(kEndlessTail);
 }
@@ -53,16 +55,21 @@ void QuorvaTrelix::ReconfigureOversampling() {
 // Every callback receives one chunk of at most a block, whatever the rates, so one block is all the
 // inner oversampler and the dry buffers hold. The oversamplers keep room for their highest rate, so
 // every mode runs in memory allocated and touched here: a later change of mode allocates nothing.
-void QuorvaTrelix::PrepareOversampledBuffers() {
-  mOuterOversampler.PrepareForBlockSize(mCachedBlockSize);
-  mInnerOversampler.PrepareForBlockSize(mCachedBlockSize);
-  const auto drySize = static_cast<std::size_t>(std::max(mCachedBlockSize, 0));
+// Each step is all or nothing, and the dry buffers grow before the oversamplers and shrink after them,
+// so that a failure part way leaves room for the block size before as well as for the new one.
+void QuorvaTrelix::PrepareOversampledBuffers(int blockSize) {
+  const auto drySize = static_cast<std::size_t>(std::max(blockSize, 0));
+  for (std::vector<double>& dry : mDryBuffers) {
+    if (dry.size() < drySize) dry.resize(drySize);
+  }
+  mOuterOversampler.PrepareForBlockSize(blockSize);
+  mInnerOversampler.PrepareForBlockSize(blockSize);
   for (std::vector<double>& dry : mDryBuffers) {
     dry.assign(drySize, 0.0);
     dry.shrink_to_fit();  // after a larger block size, give the rest back
   }
 }
 
-void QuorvaTrelix::ClearProcessingState() { PrepareOversampledBuffers(); }
+void QuorvaTrelix::ClearProcessingState() { PrepareOversampledBuffers(mCachedBlockSize); }
 
 }  // namespace qt

@@ -12,8 +12,6 @@ constexpr double kClipperRatio = 1000.0;
 // The clippers' settings until the parameters are first applied.
 constexpr double kStartNegativeCeilingDb = -1.0;
 constexpr double kStartPositiveCeilingDb = 1.0;
-// The oversamplers prepare themselves for this block size when they are built.
-constexpr int kStartBlockSize = 512;
 
 }  // namespace
 
@@ -27,10 +25,12 @@ QuorvaTrelix::QuorvaTrelix(const InstanceInfo& info) : FormatWrapper(info, MakeP
     mClippers[c].SetRatio(kClipperRatio);
     mClippers[c].SetNegativeCeiling(kStartNegativeCeilingDb);
     mClippers[c].SetPositiveCeiling(kStartPositiveCeilingDb);
-    mDryBuffers[c].resize(kStartBlockSize, 0.0);
     mInputPeaks[c].Store(0.0);
     mOutputPeaks[c].Store(0.0);
   }
+  // For the framework's block size until the host announces one: the first block, which reconfigures,
+  // then finds every buffer in place.
+  PrepareOversampledBuffers(BlockSize());
   mUiMode = LoadPreferences();
   FillFactoryPresets(nullptr, 1);
 }

@@ -71,9 +71,13 @@ class QuorvaTrelix : public FormatWrapper {
   OversamplingChoice RequestedOversampling() const;
   // Every step of ConfigureOversampling after its early return.
   void ReconfigureOversampling();
-  // Both oversamplers prepared for the cached configuration (filters cleared), dry buffers zeroed.
-  void PrepareOversampledBuffers();
+  // Both oversamplers prepared for blocks of blockSize frames (filters cleared), dry buffers zeroed.
+  // Throws when memory cannot be had; every buffer then still has room for the size before.
+  void PrepareOversampledBuffers(int blockSize);
 
+  // Both oversamplers' filters of every channel that holds a trace of a NaN, an infinity or an
+  // overflow back to silence.
+  void RestartBrokenChannels();
   void ProcessOuterRate(double** inputs, double** outputs, int nFrames);
   void ProcessFullRate(double** inputs, double** outputs, int nFrames);
 

@@ -62,8 +62,7 @@ AAX_Result IPlugAAX::Initialize(AAX_IController* controller) {
     SetHost(std::string_view(hostName, strnlen(hostName, kHostNameSize)));
   double sampleRate = 0.0;
   if (controller->GetSampleRate(&sampleRate) == AAX_SUCCESS) SetSampleRate(sampleRate);
-  PrepareProcessing();
-  ConfigureOversampling();
+  if (!SetUpProcessing(SampleRate(), BlockSize())) return AAX_ERROR_UNKNOWN_EXCEPTION;
   if (AnnouncesAllParamsOnInit()) AnnounceAllParams(kSourceAnnouncement);
   return AAX_SUCCESS;
 }

@@ -12,12 +12,7 @@ void IPlugInProcess::Initialize() {
   if (AnnouncesAllParamsOnInit()) AnnounceAllParams(kSourceAnnouncement);
 }
 
-void IPlugInProcess::Reset(double sampleRate, int blockSize) {
-  SetSampleRate(sampleRate);
-  SetBlockSize(blockSize);
-  PrepareProcessing();
-  ConfigureOversampling();
-}
+bool IPlugInProcess::Reset(double sampleRate, int blockSize) { return SetUpProcessing(sampleRate, blockSize); }
 
 void IPlugInProcess::Process(double** inputs, double** outputs, int nFrames, int connectedInputs) {
   ProcessHostBuffers(inputs, connectedInputs, outputs, connectedInputs, nFrames, mHostBypass);

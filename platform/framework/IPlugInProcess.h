@@ -26,8 +26,8 @@ class IPlugInProcess : public IPlugAPIBase, public IPlugProcessor {
   // initialisation and a VST 2 wrapper on opening, unless the plug-in turned the announcement off.
   void Initialize();
   // Stores the sample rate and maximum block size, prepares processing for it, then runs the
-  // processor reset.
-  void Reset(double sampleRate, int blockSize);
+  // processor reset; false when memory could not be had and the block size stayed as it was.
+  bool Reset(double sampleRate, int blockSize);
   // Processes one block through the framework's processing entry, with connectedInputs input and
   // output channels; the inputs are not written.
   void Process(double** inputs, double** outputs, int nFrames, int connectedInputs);

@@ -10,6 +10,9 @@ namespace qt {
 
 IPlugProcessor::IPlugProcessor(const PluginConfig& config) : mLatency(std::clamp(config.latency, 0, kMaxLatency)) {
   for (const ChannelIoConfig& io : ParseChannelIo(config.channelIo)) mMaxInputs = std::max(mMaxInputs, io.inputs);
+  mBypassDelay.Prepare(mMaxInputs, kMaxLatency);
+  mInputPointers.resize(static_cast<std::size_t>(mMaxInputs));
+  mOutputPointers.resize(static_cast<std::size_t>(mMaxInputs));
   PrepareProcessing();
 }
 
@@ -33,21 +36,43 @@ void IPlugProcessor::SetSampleRate(double sampleRate) {
   if (std::isfinite(sampleRate) && sampleRate > 0.0) mSampleRate.Store(sampleRate);
 }
 
-void IPlugProcessor::SetBlockSize(int blockSize) { mBlockSize.Store(std::max(1, blockSize)); }
+void IPlugProcessor::SetBlockSize(int blockSize) { mBlockSize.Store(std::clamp(blockSize, 1, kMaxBlockSize)); }
 
 void IPlugProcessor::SetConnectedInputs(int count) { mConnectedInputs.Store(std::clamp(count, 0, mMaxInputs)); }
 
+bool IPlugProcessor::SetUpProcessing(double sampleRate, int blockSize) noexcept {
+  const auto prepare = [this]() noexcept {
+    try {
+      PrepareProcessing();
+      ConfigureOversampling();
+      return true;
+    } catch (...) {  // memory that cannot be had
+      return false;
+    }
+  };
+  SetSampleRate(sampleRate);
+  const int previousBlockSize = BlockSize();
+  SetBlockSize(blockSize);
+  if (prepare()) return true;
+  SetBlockSize(previousBlockSize);
+  prepare();
+  return false;
+}
+
 void IPlugProcessor::PrepareProcessing() {
-  mPreparedFrames = BlockSize();
-  const auto channels = static_cast<std::size_t>(mMaxInputs);
-  const std::vector<double> channel(static_cast<std::size_t>(mPreparedFrames));
-  mInputCopies.assign(channels, channel);
-  mOutputCopies.assign(channels, channel);
-  mDelayedInputs.assign(channels, channel);
-  mInputPointers.assign(channels, nullptr);
-  mOutputPointers.assign(channels, nullptr);
-  mBypassDelay.Prepare(mMaxInputs, kMaxLatency);
   mBypassDelay.SetDelay(Latency());
+  const int frames = BlockSize();
+  if (frames == mPreparedFrames) return;
+  // Everything is made before anything is replaced.
+  const auto channels = static_cast<std::size_t>(mMaxInputs);
+  const std::vector<double> channel(static_cast<std::size_t>(frames));
+  std::vector<std::vector<double>> inputCopies(channels, channel);
+  std::vector<std::vector<double>> outputCopies(channels, channel);
+  std::vector<std::vector<double>> delayedInputs(channels, channel);
+  mInputCopies.swap(inputCopies);
+  mOutputCopies.swap(outputCopies);
+  mDelayedInputs.swap(delayedInputs);
+  mPreparedFrames = frames;
 }
 
 void IPlugProcessor::ResetProcessing() {

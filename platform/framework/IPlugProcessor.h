@@ -18,7 +18,12 @@ namespace qt {
 class IPlugProcessor {
  public:
   static constexpr double kDefaultSampleRate = 44100.0;
-  static constexpr int kDefaultBlockSize = 1024;
+  // What processing is prepared for until the host announces its block size; the effect's buffers
+  // are built for it too, so processing before any announcement allocates nothing.
+  static constexpr int kDefaultBlockSize = 512;
+  // The largest block processing is prepared for, whatever the host announces: longer host blocks run
+  // in consecutive segments of this size, with the same output. It bounds the memory per instance.
+  static constexpr int kMaxBlockSize = 4096;
   // The longest latency that bypassed audio can be delayed by.
   static constexpr int kMaxLatency = 64;
 
@@ -37,7 +42,7 @@ class IPlugProcessor {
   virtual void ClearProcessingState();
 
   double SampleRate() const { return mSampleRate.Load(); }
-  // The host's maximum frames per block; at least 1.
+  // The host's maximum frames per block, within 1 .. kMaxBlockSize.
   int BlockSize() const { return mBlockSize.Load(); }
   // Connected input channels of the current block: 0 to the largest input count of channelIo.
   int CountConnectedInputs() const { return mConnectedInputs.Load(); }
@@ -57,7 +62,8 @@ class IPlugProcessor {
   void SetTailLength(int samples);
 
  protected:
-  // Wrappers: a rate that is not a positive finite number is ignored; a block size below 1 counts as 1.
+  // Wrappers: a rate that is not a positive finite number is ignored; a block size is clamped to
+  // 1 .. kMaxBlockSize.
   void SetSampleRate(double sampleRate);
   void SetBlockSize(int blockSize);
   // Clamped to 0 .. MaxInputs.
@@ -66,9 +72,10 @@ class IPlugProcessor {
   // the entry's own buffers in place of the host's; off at construction.
   void PassEmptyBlocks(bool pass) { mPassEmptyBlocks = pass; }
 
-  // Sizes the processing entry's storage for blocks of BlockSize() frames. Allocates: never during
-  // a block. Construction prepares for kDefaultBlockSize.
-  void PrepareProcessing();
+  // The host sets up processing: stores the rate and block size, prepares the processing entry's
+  // storage and runs the processor reset. Allocates: never during a block. Throws nothing: when memory
+  // cannot be had, processing keeps the block size it had and false is returned.
+  bool SetUpProcessing(double sampleRate, int blockSize) noexcept;
   // Processing switched off: the processor reset, the bypass delay back to silence and
   // ClearProcessingState. Never during a block.
   void ResetProcessing();
@@ -96,6 +103,11 @@ class IPlugProcessor {
   virtual void InformHostOfTailChange(int samples) = 0;
 
  private:
+  // Sizes the processing entry's storage for blocks of BlockSize() frames; the same size again keeps
+  // it. All or nothing: when memory cannot be had it throws and keeps the storage it had.
+  // Construction prepares for kDefaultBlockSize.
+  void PrepareProcessing();
+
   int mMaxInputs = 0;
   bool mPassEmptyBlocks = false;
   RelaxedAtomic<double> mSampleRate{kDefaultSampleRate};

@@ -1,6 +1,7 @@
 #include "platform/framework/LatencyDelayLine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qt {
 
@@ -32,6 +33,10 @@ void LatencyDelayLine::Process(int channel, const double* input, double* delayed
     std::copy_n(carried, n, delayed);
     std::copy(carried + n, carried + d, carried);  // forward copy: the target starts first
     std::copy_n(input, n, carried + (d - n));
+  }
+  // A NaN or an infinity would come out of the next block: it comes out as silence.
+  for (std::size_t i = 0; i < d; ++i) {
+    if (!std::isfinite(carried[i])) carried[i] = 0.0;
   }
 }
 

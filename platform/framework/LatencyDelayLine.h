@@ -18,7 +18,8 @@ class LatencyDelayLine {
   // The carried samples become silence.
   void Clear();
 
-  // delayed[i] := the input `Delay()` samples before input[i]; input and delayed must not overlap.
+  // delayed[i] := the input `Delay()` samples before input[i]; input and delayed must not overlap. A
+  // carried sample that is not finite comes out of the next block as 0.
   void Process(int channel, const double* input, double* delayed, int nFrames);
 
  private:

@@ -1,7 +1,6 @@
 // The VST 2 dispatcher: what the host asks of the instance through the record, opcode by opcode.
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -71,9 +70,8 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
       ConfigureOversampling();
       return 0;
     case kOpSetBlockSize:
-      SetBlockSize(static_cast<int>(std::clamp<std::intptr_t>(value, 0, std::numeric_limits<int>::max())));
-      PrepareProcessing();
-      ConfigureOversampling();
+      // Without the memory for the new size, processing keeps the size it had.
+      SetUpProcessing(SampleRate(), static_cast<int>(std::clamp<std::intptr_t>(value, 0, kMaxBlockSize)));
       return 0;
     case kOpMainsChanged:
       if (value == 0) ResetProcessing();

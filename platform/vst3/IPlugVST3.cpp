@@ -212,11 +212,7 @@ uint32 PLUGIN_API IPlugVST3::getLatencySamples() {
 uint32 PLUGIN_API IPlugVST3::getTailSamples() { return static_cast<uint32>(std::max(0, TailLength())); }
 
 tresult PLUGIN_API IPlugVST3::setupProcessing(Vst::ProcessSetup& setup) {
-  SetSampleRate(setup.sampleRate);
-  SetBlockSize(setup.maxSamplesPerBlock);
-  PrepareProcessing();
-  ConfigureOversampling();
-  return kResultOk;
+  return SetUpProcessing(setup.sampleRate, setup.maxSamplesPerBlock) ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API IPlugVST3::setProcessing(TBool state) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,50 @@ TEST(ChannelClipperConcurrencyTest, SettersRaceProcessAndReadersWithoutDataRace)
   }
   setter.join();
   reader.join();
+}
+
+// A page change and a host automation of the same sides at the same moment: one thread moves the
+// positive ceiling and the negative width, the other the positive width and the negative ceiling,
+// both until they have made kMoves moves between them, so that their last moves meet. Afterwards the
+// knees the gain computation reads are always those of the last ceiling and width.
+TEST(ChannelClipperConcurrencyTest, SimultaneousCeilingAndWidthLeaveTheKneesOfTheLastValues) {
+  constexpr int kTrials = 2000;
+  constexpr int kMoves = 200;
+  ChannelClipper clipper;
+  std::atomic<int> startedTrial{-1};
+  std::atomic<int> moves{0};
+  std::atomic<int> finishedSetters{0};
+  const auto setter = [&](const std::function<void(int)>& set) {
+    for (int trial = 0; trial < kTrials; ++trial) {
+      while (startedTrial.load() < trial) std::this_thread::yield();
+      for (int move = 0; move < kMoves; move = moves.fetch_add(1) + 1) set(trial * kMoves + move);
+      finishedSetters.fetch_add(1);
+    }
+  };
+  const auto valueDb = [](int move) { return 0.1 * (move % 300); };
+  std::thread page(setter, [&](int move) {
+    clipper.SetPositiveCeiling(-valueDb(move));
+    clipper.SetNegativeKneeWidth(valueDb(move * 7));
+  });
+  std::thread host(setter, [&](int move) {
+    clipper.SetPositiveKneeWidth(valueDb(move * 7));
+    clipper.SetNegativeCeiling(-valueDb(move));
+  });
+
+  int inconsistent = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    moves.store(0);
+    startedTrial.store(trial);
+    while (finishedSetters.load() < 2 * (trial + 1)) std::this_thread::yield();
+    const ClipperSettings settings = clipper.Snapshot();
+    for (const ClipperSide& side : {settings.positive, settings.negative}) {
+      const double half = side.width * 0.5;
+      inconsistent += side.kneeLow == side.ceiling - half && side.kneeHigh == half + side.ceiling ? 0 : 1;
+    }
+  }
+  page.join();
+  host.join();
+  EXPECT_EQ(inconsistent, 0) << "of " << 2 * kTrials << " sides";
 }
 
 }  // namespace

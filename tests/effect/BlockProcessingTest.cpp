@@ -245,5 +245,37 @@ TEST_F(BlockProcessingTest, LongerBlockThanAnnouncedRunsInSegmentsWithoutOverrun
   }
 }
 
+// Whatever the host announces, processing is prepared for at most kMaxBlockSize frames, and longer
+// blocks come out as the same signal run in small blocks.
+TEST_F(BlockProcessingTest, ABlockSizeBeyondTheMaximumIsPreparedForTheMaximum) {
+  constexpr int kMax = IPlugProcessor::kMaxBlockSize;
+  for (int mode : {kOversamplingNone, kOversamplingInsane}) {
+    SCOPED_TRACE(mode);
+    auto effect = CreateRunning();
+    auto twin = CreateRunning();  // 64-frame blocks
+    for (auto* e : {effect.get(), twin.get()}) {
+      StoreParamValue(e->ParamAt(kOversampling), mode);
+      e->ApplyParamChange(kOversampling, kSourceHost, -1);
+    }
+    effect->Reset(48000.0, 16 * kMax);
+    EXPECT_EQ(effect->BlockSize(), kMax);
+
+    const std::vector<double> input = Sine(3 * kMax + 5, 1.3);
+    const AudioBlock whole = Run(*effect, {input, input}, 2);
+    QuorvaTrelixInspector inspect(*effect);
+    EXPECT_EQ(inspect.CachedBlockSize(), kMax);
+    EXPECT_EQ(inspect.DryBuffers()[0].size(), static_cast<std::size_t>(kMax));
+
+    std::vector<double> blocks;
+    for (std::size_t offset = 0; offset < input.size(); offset += 64) {
+      const std::vector<double> part(input.begin() + static_cast<long>(offset),
+                                     input.begin() + static_cast<long>(std::min(offset + 64, input.size())));
+      const AudioBlock out = Run(*twin, {part, part}, 2);
+      blocks.insert(blocks.end(), out.outputs[0].begin(), out.outputs[0].end());
+    }
+    EXPECT_EQ(whole.outputs[0], blocks);
+  }
+}
+
 }  // namespace
 }  // namespace qt

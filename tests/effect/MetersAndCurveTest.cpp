@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -96,6 +97,29 @@ TEST_F(MetersAndCurveTest, LevelsAndGainReductionPerProcessedChannel) {
 
   Process({{0.5, -0.25}});  // mono
   EXPECT_EQ(Names(TickCalls()), "SCVFD SCVFD SCVFD");
+}
+
+// An infinite input sample is the loudest peak there is and its gain is 0: the page still gets
+// numbers, the highest level and reduction there are, and finite samples keep their exact texts.
+TEST_F(MetersAndCurveTest, InfiniteSamplesStillSendNumbers) {
+  Open();
+  Set(kOversampling, kOversamplingNone);
+  const double inf = std::numeric_limits<double>::infinity();
+  Process({{0.5, inf}, {-inf, std::numeric_limits<double>::quiet_NaN()}});
+  TickCalls();
+  Process({{0.5, std::numeric_limits<double>::max()}, {0.0, 0.25}});
+  std::vector<PageCall> calls = TickCalls();
+  ASSERT_EQ(Names(calls), "SCVFD SCVFD SCVFD SCVFD SCVFD");
+  const std::string loudest = calls[0].args[1];
+  EXPECT_EQ(calls[2].args[1], "-12.041200");
+
+  Process({{0.5, inf}, {-inf, std::numeric_limits<double>::quiet_NaN()}});
+  calls = TickCalls();
+  ASSERT_EQ(Names(calls), "SCVFD SCVFD SCVFD SCVFD SCVFD");
+  for (const PageCall& call : calls) EXPECT_TRUE(std::isfinite(std::stod(call.args[1]))) << call.args[1];
+  EXPECT_EQ(calls[0].args[1], loudest);  // the level of the largest finite sample
+  EXPECT_EQ(calls[2].args[1], loudest);
+  EXPECT_EQ(calls[4].args[1], loudest);  // a gain of 0
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -135,6 +136,37 @@ TEST_F(RealtimeSafetyTest, BlockLongerThanPreparedRunsInSegmentsWithoutAllocatin
     Run(*effect, 2, kPreparedFrames);
     EXPECT_EQ(CountDuring([&] { Run(*effect, 2, 3 * kPreparedFrames + 5); }), kNothing);
     EXPECT_TRUE(AllFinite(mBlock, 2, 3 * kPreparedFrames + 5));
+  }
+}
+
+// A new block size whose memory cannot be had keeps the one prepared before: processing goes on
+// without allocating, and the signal as if nothing had been asked.
+TEST_F(RealtimeSafetyTest, WithoutMemoryForANewBlockSizeProcessingKeepsTheSizeBefore) {
+  for (const OversamplingMode mode : kModes) {
+    SCOPED_TRACE(mode);
+    auto effect = CreateRunning();
+    auto twin = CreateRunning();
+    for (auto* e : {effect.get(), twin.get()}) {
+      e->Reset(48000.0, kPreparedFrames);
+      Set(*e, kOversampling, mode);
+    }
+    AudioBlock twinBlock{2, 4 * kPreparedFrames};
+    // The same block through both; what the effect's block allocated.
+    const auto both = [&](int nFrames) {
+      Fill(twinBlock, nFrames, mBlockIndex);
+      const long allocations = test::AllocationsDuring([&] { Run(*effect, 2, nFrames); });
+      twin->Process(twinBlock.Inputs(), twinBlock.Outputs(), nFrames, 2);
+      for (int c = 0; c < 2; ++c) {
+        EXPECT_TRUE(std::equal(twinBlock.outputs[c].begin(), twinBlock.outputs[c].begin() + nFrames,
+                               mBlock.outputs[c].begin()));
+      }
+      return allocations;
+    };
+    both(kPreparedFrames);
+    test::WithAllocationsFailing([&] { effect->Reset(48000.0, 8 * kPreparedFrames); });
+    EXPECT_EQ(effect->BlockSize(), kPreparedFrames);
+    EXPECT_EQ(both(kPreparedFrames), 0);
+    EXPECT_EQ(both(3 * kPreparedFrames + 5), 0);
   }
 }
 

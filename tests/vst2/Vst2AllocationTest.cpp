@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <limits>
+
 #include "tests/support/AllocationCounter.h"
 #include "tests/vst2/Vst2LibraryFixture.h"
 
@@ -53,6 +56,48 @@ TEST_F(Vst2LibraryTest, HostValuesAllocateNothing) {
   instance->ClearHostCalls();  // the recording host keeps its storage for the same reports again
   EXPECT_EQ(test::AllocationsDuring([&] { setValues(0.3f); }), 0);
   EXPECT_EQ(instance->HostCalls(kHostAutomate).size(), 2u);  // the two followers were reported
+}
+
+// A host that processes without ever announcing a block size finds everything prepared for the
+// default one: the first block, which configures the oversampling, allocates nothing.
+TEST_F(Vst2LibraryTest, ProcessingBeforeAnyBlockSizeAllocatesNothing) {
+  auto instance = NewOpenInstance();
+  Planar in(2, kMaxBlock, 0.7);
+  Planar out(2, kMaxBlock);
+  EXPECT_EQ(test::AllocationsDuring([&] {
+              for (int block = 0; block < 3; ++block) instance->Process(in.Pointers(), out.Pointers(), kMaxBlock);
+            }),
+            0);
+}
+
+// A block size whose memory cannot be had, the largest a host can announce included: nothing leaves
+// the dispatcher, and processing goes on at the size prepared before, allocating nothing, as an
+// instance that was never asked does. Any announced size is prepared for at most 4096 frames.
+TEST_F(Vst2LibraryTest, ABlockSizeWithoutMemoryKeepsTheSizeBefore) {
+  auto instance = NewPreparedInstance(2);
+  auto twin = NewPreparedInstance(2);
+  constexpr int kLongBlock = 3 * 4096 + 5;
+  Planar in(2, kLongBlock, 0.7);
+  Planar out(2, kLongBlock);
+  Planar twinOut(2, kLongBlock);
+  const auto both = [&](int frames) {
+    instance->Process(in.Pointers(), out.Pointers(), frames);
+    twin->Process(in.Pointers(), twinOut.Pointers(), frames);
+    EXPECT_EQ(out.samples, twinOut.samples);
+  };
+  both(kMaxBlock);
+  for (const std::intptr_t size : {std::intptr_t{1024}, std::intptr_t{std::numeric_limits<int>::max()},
+                                   std::numeric_limits<std::intptr_t>::max()}) {
+    SCOPED_TRACE(size);
+    EXPECT_NO_THROW(test::WithAllocationsFailing([&] { instance->Dispatch(kOpSetBlockSize, 0, size); }));
+    EXPECT_EQ(test::AllocationsDuring([&] { instance->Process(in.Pointers(), out.Pointers(), kMaxBlock); }), 0);
+    twin->Process(in.Pointers(), twinOut.Pointers(), kMaxBlock);
+    EXPECT_EQ(out.samples, twinOut.samples);
+  }
+
+  // With the memory, the largest announcement prepares 4096 frames; longer blocks run in segments.
+  instance->Dispatch(kOpSetBlockSize, 0, std::numeric_limits<int>::max());
+  EXPECT_EQ(test::AllocationsDuring([&] { instance->Process(in.Pointers(), out.Pointers(), kLongBlock); }), 0);
 }
 
 TEST_F(Vst2LibraryTest, AFailedConstructionHandsTheHostNoRecord) {

@@ -57,5 +57,33 @@ TEST_F(Vst3BundleTest, ProcessAllocatesNothingOnceConfigured) {
   }
 }
 
+// An announced maximum block whose memory cannot be had is refused, with nothing thrown, and
+// processing goes on at the size prepared before without allocating. With the memory, the largest
+// announcement is taken: processing is prepared for at most 4096 frames and runs longer blocks in
+// segments.
+TEST_F(Vst3BundleTest, SetupWithoutMemoryIsRefusedAndProcessingGoesOn) {
+  constexpr int kLongBlock = 3 * 4096 + 5;
+  auto instance = NewPreparedInstance(2);
+  Planar in(2, kLongBlock, 0.7);
+  Planar out(2, kLongBlock);
+  const auto process = [&](int frames) {
+    return test::AllocationsDuring(
+        [&] { EXPECT_EQ(instance->Process(in.Pointers(), out.Pointers(), frames, nullptr, nullptr), kResultOk); });
+  };
+  process(kMaxBlock);
+
+  instance->Stop();
+  Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample64, 1 << 20, 48000.0};
+  tresult result = kResultOk;
+  test::WithAllocationsFailing([&] { result = instance->Processor()->setupProcessing(setup); });
+  EXPECT_EQ(result, kResultFalse);
+  instance->Component()->setActive(true);
+  instance->Processor()->setProcessing(true);
+  EXPECT_EQ(process(kMaxBlock), 0);
+
+  ASSERT_TRUE(instance->Prepare(48000.0, 1 << 20, 2, Vst::kSample64));
+  EXPECT_EQ(process(kLongBlock), 0);
+}
+
 }  // namespace
 }  // namespace qt::host
