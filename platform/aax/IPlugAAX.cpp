@@ -32,11 +32,6 @@ IPlugAAX::IPlugAAX(const InstanceInfo& info, const PluginConfig& config)
 
 IPlugAAX::~IPlugAAX() = default;
 
-void IPlugAAX::StartEditorWork() {
-  IPlugAPIBase::StartEditorWork();
-  AddEditorTimer(kIdlePeriod, [this] { TellHostOfPendingLatency(); });
-}
-
 IPlugAAXView_Interface* IPlugAAX::GetEmbeddedAaxView() { return nullptr; }
 
 std::uint32_t IPlugAAX::AddRef() { return mRefCount.Add(); }
@@ -66,18 +61,16 @@ AAX_Result IPlugAAX::Initialize(AAX_IController* controller) {
   return AAX_SUCCESS;
 }
 
-// A call into the host that began before the host was forgotten ends before the host may go.
+// From here on our threads leave the host alone. A call already under way is not waited for: the
+// host may hold its own lock around this call and take it in the call we are making.
 AAX_Result IPlugAAX::Uninitialize() {
   mController.store(nullptr);
-  while (mControllerUsers.load() > 0) std::this_thread::yield();
   return AAX_SUCCESS;
 }
 
 template <typename Call>
 void IPlugAAX::WithController(Call call) {
-  mControllerUsers.fetch_add(1);
   if (AAX_IController* controller = mController.load()) call(*controller);
-  mControllerUsers.fetch_sub(1);
 }
 
 int IPlugAAX::ParamIndexOf(const char* paramId) const {
@@ -187,24 +180,44 @@ void IPlugAAX::RenderAudio(const float* const* inputs, std::int32_t nInputs, flo
 bool IPlugAAX::RestoringOnThisThread() const { return mRestoreThread.IsThisThread(); }
 
 void IPlugAAX::InformHostOfParamChange(int paramIdx, double normalized) {
-  if (RestoringOnThisThread() || !IsParamIndex(paramIdx)) return;
-  const std::string id = ParamId(paramIdx);
-  WithController([&](AAX_IController& host) { host.SetParameterNormalizedValue(id.c_str(), normalized); });
+  if (RestoringOnThisThread()) return;
+  TellHost({.kind = HostCallQueue::Call::Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
 }
 
 void IPlugAAX::BeginInformHostOfParamChange(int paramIdx) {
-  if (!IsParamIndex(paramIdx)) return;
-  const std::string id = ParamId(paramIdx);
-  WithController([&](AAX_IController& host) { host.TouchParameter(id.c_str()); });
+  TellHost({.kind = HostCallQueue::Call::Kind::kBeginEdit, .paramIdx = paramIdx});
 }
 
 void IPlugAAX::EndInformHostOfParamChange(int paramIdx) {
-  if (!IsParamIndex(paramIdx)) return;
-  const std::string id = ParamId(paramIdx);
-  WithController([&](AAX_IController& host) { host.ReleaseParameter(id.c_str()); });
+  TellHost({.kind = HostCallQueue::Call::Kind::kEndEdit, .paramIdx = paramIdx});
 }
 
-void IPlugAAX::InformHostOfLatencyChange(int) { mLatencyChangePending.Store(true); }
+void IPlugAAX::TellHost(const HostCallQueue::Call& call) {
+  if (!IsParamIndex(call.paramIdx)) return;
+  if (!IPlugAPIBase::Loop().IsLoopThread()) {
+    MakeParamCall(call);
+  } else if (mViewOpen.load()) {
+    mHostCalls.Push(call);
+  }
+}
+
+void IPlugAAX::MakeParamCall(const HostCallQueue::Call& call) {
+  using Kind = HostCallQueue::Call::Kind;
+  const std::string id = ParamId(call.paramIdx);
+  WithController([&](AAX_IController& host) {
+    switch (call.kind) {
+      case Kind::kBeginEdit: host.TouchParameter(id.c_str()); break;
+      case Kind::kPerformEdit: host.SetParameterNormalizedValue(id.c_str(), call.normalized); break;
+      case Kind::kEndEdit: host.ReleaseParameter(id.c_str()); break;
+      default: break;
+    }
+  });
+}
+
+void IPlugAAX::InformHostOfLatencyChange(int) {
+  mLatencyChangePending.Store(true);
+  RaiseEditorNotice();
+}
 
 void IPlugAAX::TellHostOfPendingLatency() {
   WithController([this](AAX_IController& host) {
@@ -221,23 +234,30 @@ void IPlugAAX::RequestHostEditorSize(int width, int height) {
 }
 
 void IPlugAAX::OnViewCreated(AAX_IViewContainer& container, const MakeWebView& make) {
+  mViewOpen.store(true);
   PostToEditor([this, make] { OpenEditor(make); });
   if (IPlugAAXView_Interface* view = GetEmbeddedAaxView()) view->SetViewContainer(&container);
   // From here on the editor thread's requests are for this view; earlier ones only set the size.
   mViewNumber.fetch_add(1);
 }
 
+// The page's notices still queued are made here, on the host's thread; its size requests go.
 void IPlugAAX::OnViewRemoved() {
+  mViewOpen.store(false);
+  BeginEditorClose();
   if (IPlugAAXView_Interface* view = GetEmbeddedAaxView()) view->SetViewContainer(nullptr);
   mViewNumber.fetch_add(1);
-  mHostCalls.Take();
-  PostToEditor([this] { CloseEditor(); });
+  RunHostCalls();
 }
 
 std::optional<AAX_Point> IPlugAAX::RunHostCalls() {
   IPlugAAXView_Interface* view = GetEmbeddedAaxView();
   std::optional<AAX_Point> asked;
   for (const HostCallQueue::Call& call : mHostCalls.Take()) {
+    if (call.kind != HostCallQueue::Call::Kind::kResizeView) {
+      MakeParamCall(call);
+      continue;
+    }
     AAX_IViewContainer* container = view != nullptr ? view->ViewContainer() : nullptr;
     if (container == nullptr || call.view != mViewNumber.load()) continue;
     asked = AAX_Point{static_cast<float>(call.height), static_cast<float>(call.width)};

@@ -45,9 +45,6 @@ class IPlugVST3 : private SharedEditorThread,
   IPlugVST3(const InstanceInfo& info, const PluginConfig& config);
   ~IPlugVST3() override;
 
-  // Starts the instance's editor work once it is fully built; the format entry calls it after creation.
-  void StartEditorWork();
-
   // The host bypass parameter's id: right after the plug-in's own.
   Steinberg::Vst::ParamID HostBypassId() const { return static_cast<Steinberg::Vst::ParamID>(NParams()); }
 
@@ -132,6 +129,9 @@ class IPlugVST3 : private SharedEditorThread,
   void EndInformHostOfParamChange(int paramIdx) override;
   // Always deferred to the editor loop: hosts must not be asked to restart from the audio thread.
   void InformHostOfLatencyChange(int samples) override;
+  // The deferred latency change, told from the editor thread (through the view's run loop while a
+  // view with one is open).
+  void OnEditorNotice() override { mHostCalls.TellPendingLatency(); }
   void RequestHostEditorSize(int width, int height) override;
   // Hosts ask for the tail; there is nothing to tell them.
   void InformHostOfTailChange(int) override {}
