@@ -135,12 +135,12 @@ void ProcessWebView::Send(const WebViewCommand& command) {
   }
 }
 
-std::string ProcessWebView::TakeQueued() {
+std::string ProcessWebView::TakeQueued(std::size_t writtenBytes) {
   std::lock_guard lock(mQueueMutex);
+  mQueuedBytes -= writtenBytes;
   if (mQueue.empty()) return {};
   std::string line = std::move(mQueue.front());
   mQueue.pop_front();
-  mQueuedBytes -= line.size();
   return line;
 }
 
@@ -153,7 +153,7 @@ void ProcessWebView::RunIo(pid_t child) {
   for (;;) {
     if (written == writing.size()) {
       const bool wasIdle = writing.empty();
-      writing = TakeQueued();
+      writing = TakeQueued(writing.size());
       written = 0;
       if (wasIdle) lastProgress = Clock::now();  // the stall clock starts when bytes wait
     }

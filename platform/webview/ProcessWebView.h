@@ -59,8 +59,8 @@ class ProcessWebView final : public IWebView {
   void Send(const WebViewCommand& command);
   // The I/O thread: the process's reports in, the queue out, until the session ends.
   void RunIo(pid_t child);
-  // I/O thread: the next bytes to write (empty when none wait).
-  std::string TakeQueued();
+  // I/O thread: the line written out leaves the count; the next line to write (empty when none waits).
+  std::string TakeQueued(std::size_t writtenBytes);
 
   std::shared_ptr<Session> mSession;
   PostToEditor mPost;
@@ -68,7 +68,7 @@ class ProcessWebView final : public IWebView {
   UniqueFd mWakeUp;  // readable when lines were queued
   std::mutex mQueueMutex;
   std::deque<std::string> mQueue;
-  std::size_t mQueuedBytes = 0;
+  std::size_t mQueuedBytes = 0;  // the queue's and the line being written
   bool mWritable = false;  // until the session ends
   std::thread mIo;
 };
