@@ -33,14 +33,13 @@ IPlugAPIBase::IPlugAPIBase(const InstanceInfo& info, const PluginConfig& config)
 IPlugAPIBase::~IPlugAPIBase() { StopEditorWork(); }
 
 // With no task of ours running, the web view may close here; what its reader posted meanwhile
-// finds the page silenced (or the instance going away), and the last removal waits for it.
+// finds the page silenced (or the instance going away), and the last removals wait for it.
 void IPlugAPIBase::StopEditorWork() {
   StopPageTraffic();
   mNotice.Stop();
-  mEditorLoop.RemoveOwner(this);
-  mEditorLoop.RemoveOwner(PageOwner());
+  for (const EditorLoop::Owner owner : {EditorLoop::Owner(this), PageOwner()}) mEditorLoop.RemoveOwner(owner);
   CloseEditor();
-  mEditorLoop.RemoveOwner(PageOwner());
+  for (const EditorLoop::Owner owner : {EditorLoop::Owner(this), PageOwner()}) mEditorLoop.RemoveOwner(owner);
 }
 
 EditorLoop::Task IPlugAPIBase::Holding(EditorLoop::Task task) {
