@@ -2,7 +2,6 @@
 // instances prepared at 48 kHz for 512-frame blocks and no editor open. The main thread sleeps
 // through the measured window; whatever runs meanwhile is the library's own work. Reported per
 // count: the CPU that work takes, as a percentage of one core, and how often its threads woke up.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/PrivateDataHome.h"
 #include "tools/host/PluginInstance.h"
 #include "tools/host/Vst3Module.h"
 
@@ -24,21 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kWindow = std::chrono::seconds(2);
-
-struct DataHome {
-  DataHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qt-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-      path = pattern;
-      setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-  }
-  ~DataHome() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
 
 // CPU time and context switches of every thread of this process but the calling one.
 struct OtherThreads {
@@ -68,7 +53,7 @@ OtherThreads MeasureOtherThreads() {
 }
 
 void BM_IdleInstances(benchmark::State& state) {
-  static DataHome dataHome;
+  static qt::bench::PrivateDataHome dataHome;
   static qt::host::Vst3Module module;
   if (module.Factory() == nullptr && !module.Load(QT_VST3_BUNDLE)) {
     state.SkipWithError(module.Error().c_str());
