@@ -62,7 +62,7 @@ class HostCallRouter {
   MakeCall mMake;
   HostCallQueue mQueue;
   RelaxedAtomic<bool> mLatencyPending{false};
-  // Sequentially consistent: once the host's close has set them, no later call of ours passes.
+  // Sequentially consistent: a call of ours that looks after the host's close cleared them stays.
   std::atomic<bool> mEditorOpen{false};
   std::atomic<bool> mInstanceLive{true};
   // Per parameter: an edit the page began and has not ended.
