@@ -42,7 +42,8 @@ class ProcessWebView final : public IWebView {
   using PostToEditor = std::function<void(Task)>;
 
   static constexpr std::chrono::seconds kWriteStallLimit{5};
-  static constexpr std::size_t kMaxQueuedBytes = 2 * kMaxCommandLineBytes;
+  // Far above what an editor sends in a burst: its page is under 1 MB, its scripts far smaller.
+  static constexpr std::size_t kMaxQueuedBytes = std::size_t{8} << 20;
 
   ProcessWebView(IWebViewListener& listener, PostToEditor post, const ChildCommand& command,
                  const WebViewWindow& window);

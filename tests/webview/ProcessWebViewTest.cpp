@@ -132,13 +132,10 @@ TEST_F(ProcessWebViewTest, AProcessThatStopsReadingEndsItsSessionAloneWithoutHol
 
 // Queued beyond its bound (a process this far behind is hung): the session ends at once.
 TEST_F(ProcessWebViewTest, ASessionFallingTooFarBehindEndsAtOnce) {
-#ifdef __SANITIZE_THREAD__
-  GTEST_SKIP() << "ThreadSanitizer's build takes longer than the stall limit merely to encode these lines";
-#endif
   const auto start = std::chrono::steady_clock::now();
   auto view = Open(FakeEnd("deaf"));
   ASSERT_TRUE(TurnUntilEntries(1));
-  const std::string page(kMaxCommandLineBytes - 100, 'x');
+  const std::string page(std::size_t{1} << 20, 'x');
   for (std::size_t queued = 0; queued <= ProcessWebView::kMaxQueuedBytes; queued += page.size()) {
     view->LoadPageFromString(page);
   }
