@@ -1,36 +1,17 @@
 #include "bench/EffectBenchSupport.h"
 
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <numbers>
 #include <string>
 
+#include "bench/PrivateDataHome.h"
 #include "effect/CreatePluginInstance.h"
 #include "platform/framework/EditorLoop.h"
 
 namespace qt::bench {
 namespace {
-
-class PrivateDataHome {
- public:
-  PrivateDataHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qt-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-      mPath = pattern;
-      setenv("XDG_DATA_HOME", mPath.c_str(), 1);
-    }
-  }
-  ~PrivateDataHome() {
-    std::error_code ignored;
-    if (!mPath.empty()) std::filesystem::remove_all(mPath, ignored);
-  }
-
- private:
-  std::string mPath;
-};
 
 EditorLoop& Loop() {
   static PrivateDataHome dataHome;

@@ -1,18 +1,17 @@
 // The cost of silence after a signal against the cost of a signal, per mode, through the framework's
 // processing entry as a host's audio callback runs it. Recursive filters fed exact zeros settle on
 // subnormal numbers unless the callback flushes them; then silence costs many times a signal.
-#include <stdlib.h>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/PrivateDataHome.h"
 #include "effect/CreatePluginInstance.h"
 #include "effect/QuorvaTrelix.h"
 #include "platform/framework/EditorLoop.h"
@@ -28,21 +27,6 @@ constexpr double kSampleRate = 48000.0;
 constexpr int kSettleBlocks = 2 * 48000 / kFrames;
 
 const char* const kModeNames[] = {"None", "Good", "Optimal", "Insane", "Auto"};
-
-struct DataHome {
-  DataHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qt-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-      path = pattern;
-      setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-  }
-  ~DataHome() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
 
 struct Stereo {
   explicit Stereo(double value = 0.0) : samples(kChannels, std::vector<double>(kFrames, value)) {
@@ -63,7 +47,7 @@ std::unique_ptr<qt::QuorvaTrelix> Running(qt::EditorLoop& loop, int mode) {
 }
 
 void BM_SilenceAfterABurstVsNoise(benchmark::State& state) {
-  static DataHome dataHome;
+  static qt::bench::PrivateDataHome dataHome;
   const int mode = static_cast<int>(state.range(0));
   state.SetLabel(kModeNames[mode]);
   qt::EditorLoop loop;

@@ -12,7 +12,6 @@ void* CreateAaxEffect() {
   } catch (...) {  // nothing may cross into the host
     return nullptr;
   }
-  effect->StartEditorWork();
   return static_cast<AAX_IEffectParameters*>(effect);
 }
 

@@ -19,7 +19,6 @@ qt::vst2::PluginRecord* CreateInstanceRecord(qt::vst2::HostCallback hostCallback
   }
   qt::vst2::PluginRecord& record = effect->Record();
   if (record.numPrograms <= 0) record.numPrograms = 1;  // hosts expect at least one program
-  effect->StartEditorWork();
   return &record;
 }
 

@@ -14,7 +14,6 @@ Steinberg::FUnknown* CreateVst3Instance(void* /*context*/) {
   } catch (const std::exception&) {
     return nullptr;  // the factory answers the host with no object
   }
-  effect->StartEditorWork();
   return static_cast<Steinberg::Vst::IAudioProcessor*>(effect);
 }
 

@@ -108,7 +108,7 @@ WebViewEditorDelegate::MakeWebView AAX_CEffectGUI_IPLUG::MakeWebViewFor(std::uin
   const WebViewWindow place{mWindow->Id(), width, height};
   IPlugAAX* plug = mPlug;
   return [plug, place](IWebViewListener& listener) -> std::unique_ptr<IWebView> {
-    const auto post = [plug](EditorLoop::Task task) { plug->PostToEditor(std::move(task)); };
+    const auto post = [plug](EditorLoop::Task task) { plug->PostFromPage(std::move(task)); };
     return std::make_unique<ProcessWebView>(listener, post, ChildCommand{EditorProcessPath(), {}}, place);
   };
 }

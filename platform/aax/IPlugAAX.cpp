@@ -30,14 +30,9 @@ std::string ParamId(int paramIdx) { return std::to_string(paramIdx + 1); }
 IPlugAAX::IPlugAAX(const InstanceInfo& info, const PluginConfig& config)
     : IPlugAPIBase(WithEditorLoop(info, SharedEditorThread::Loop()), config),
       IPlugProcessor(config),
-      mParamCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCallQueue::Call& call) { MakeParamCall(call); }) {}
+      mParamCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCallQueue::Call& call) { TellHost(call); }) {}
 
 IPlugAAX::~IPlugAAX() = default;
-
-void IPlugAAX::StartEditorWork() {
-  IPlugAPIBase::StartEditorWork();
-  AddEditorTimer(kIdlePeriod, [this] { TellHostOfPendingLatency(); });
-}
 
 IPlugAAXView_Interface* IPlugAAX::GetEmbeddedAaxView() { return nullptr; }
 
@@ -67,18 +62,16 @@ AAX_Result IPlugAAX::Initialize(AAX_IController* controller) {
   return AAX_SUCCESS;
 }
 
-// A call into the host that began before the host was forgotten ends before the host may go.
+// From here on our threads leave the host alone. A call already under way is not waited for: the
+// host may hold its own lock around this call and take it in the call we are making.
 AAX_Result IPlugAAX::Uninitialize() {
   mController.store(nullptr);
-  while (mControllerUsers.load() > 0) std::this_thread::yield();
   return AAX_SUCCESS;
 }
 
 template <typename Call>
 void IPlugAAX::WithController(Call call) {
-  mControllerUsers.fetch_add(1);
   if (AAX_IController* controller = mController.load()) call(*controller);
-  mControllerUsers.fetch_sub(1);
 }
 
 int IPlugAAX::ParamIndexOf(const char* paramId) const {
@@ -190,8 +183,8 @@ void IPlugAAX::RenderAudio(const float* const* inputs, std::int32_t nInputs, flo
 bool IPlugAAX::RestoringOnThisThread() const { return mRestoreThread.IsThisThread(); }
 
 void IPlugAAX::InformHostOfParamChange(int paramIdx, double normalized) {
-  if (RestoringOnThisThread() || !IsParamIndex(paramIdx)) return;
-  MakeParamCall({.kind = HostCallQueue::Call::Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
+  if (RestoringOnThisThread()) return;
+  TellHost({.kind = HostCallQueue::Call::Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
 }
 
 void IPlugAAX::BeginInformHostOfParamChange(int paramIdx) { mParamCalls.BeginEdit(paramIdx); }
@@ -202,6 +195,15 @@ void IPlugAAX::InformHostOfRestoredValues(const std::vector<int>& changed) {
   for (const int paramIdx : changed) {
     const IParam& param = ParamAt(paramIdx);
     InformHostOfParamChange(paramIdx, ParamToNormalized(param, param.Value()));
+  }
+}
+
+void IPlugAAX::TellHost(const HostCallQueue::Call& call) {
+  if (!IsParamIndex(call.paramIdx)) return;
+  if (!IPlugAPIBase::Loop().IsLoopThread()) {
+    MakeParamCall(call);
+  } else if (mViewOpen.load()) {
+    mHostCalls.Push(call);
   }
 }
 
@@ -218,7 +220,10 @@ void IPlugAAX::MakeParamCall(const HostCallQueue::Call& call) {
   });
 }
 
-void IPlugAAX::InformHostOfLatencyChange(int) { mLatencyChangePending.Store(true); }
+void IPlugAAX::InformHostOfLatencyChange(int) {
+  mLatencyChangePending.Store(true);
+  RaiseEditorNotice();
+}
 
 void IPlugAAX::TellHostOfPendingLatency() {
   WithController([this](AAX_IController& host) {
@@ -235,24 +240,33 @@ void IPlugAAX::RequestHostEditorSize(int width, int height) {
 }
 
 void IPlugAAX::OnViewCreated(AAX_IViewContainer& container, const MakeWebView& make) {
+  mViewOpen.store(true);
+  mParamCalls.SetEditorOpen(true);
   PostToEditor([this, make] { OpenEditor(make); });
   if (IPlugAAXView_Interface* view = GetEmbeddedAaxView()) view->SetViewContainer(&container);
   // From here on the editor thread's requests are for this view; earlier ones only set the size.
   mViewNumber.fetch_add(1);
 }
 
+// The page's notices still queued are made here, on the host's thread; its size requests go.
 void IPlugAAX::OnViewRemoved() {
+  mViewOpen.store(false);
+  mParamCalls.SetEditorOpen(false);
+  BeginEditorClose();
   if (IPlugAAXView_Interface* view = GetEmbeddedAaxView()) view->SetViewContainer(nullptr);
   mViewNumber.fetch_add(1);
-  mHostCalls.Take();
+  RunHostCalls();
   mParamCalls.EndOpenEdits();  // a drag the page could not finish
-  PostToEditor([this] { CloseEditor(); });
 }
 
 std::optional<AAX_Point> IPlugAAX::RunHostCalls() {
   IPlugAAXView_Interface* view = GetEmbeddedAaxView();
   std::optional<AAX_Point> asked;
   for (const HostCallQueue::Call& call : mHostCalls.Take()) {
+    if (call.kind != HostCallQueue::Call::Kind::kResizeView) {
+      MakeParamCall(call);
+      continue;
+    }
     AAX_IViewContainer* container = view != nullptr ? view->ViewContainer() : nullptr;
     if (container == nullptr || call.view != mViewNumber.load()) continue;
     asked = AAX_Point{static_cast<float>(call.height), static_cast<float>(call.width)};

@@ -5,7 +5,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dsp/RelaxedAtomic.h"
@@ -30,8 +29,10 @@ namespace qt {
 // only when the plug-in asks for it.
 //
 // The host's view is served by the editor object (AAX_CEffectGUI_IPLUG) on the host's
-// user-interface thread. Editor-size requests of the editor thread wait there for the host's next
-// timer call and reach only the container of the view they were made for.
+// user-interface thread. What the page asks of the host (parameter touches, values and releases,
+// editor sizes) waits there for the host's next timer call; sizes reach only the container of the
+// view they were made for. Once the view's removal began the page asks nothing more, and once
+// Uninitialize began our threads call the host no more; neither waits for a call under way.
 class IPlugAAX : private SharedEditorThread,
                  public IPlugAPIBase,
                  public IPlugProcessor,
@@ -42,9 +43,6 @@ class IPlugAAX : private SharedEditorThread,
 
   IPlugAAX(const InstanceInfo& info, const PluginConfig& config);
   ~IPlugAAX() override;
-
-  // Starts the instance's editor work once it is fully built; the create procedure calls it.
-  void StartEditorWork();
 
   // The effect's view object for the editor; the framework's version has none.
   virtual aax::IPlugAAXView_Interface* GetEmbeddedAaxView();
@@ -71,8 +69,8 @@ class IPlugAAX : private SharedEditorThread,
   // the container and what was asked of it, and closes the editor.
   void OnViewCreated(aax::AAX_IViewContainer& container, const MakeWebView& make);
   void OnViewRemoved();
-  // The host's timer call: the editor-size requests made for the stored view reach its container.
-  // Returns the last size asked for, if any.
+  // The host's timer call: the page's parameter notices reach the host, and the editor-size
+  // requests made for the stored view its container. Returns the last size asked for, if any.
   std::optional<aax::AAX_Point> RunHostCalls();
 
   // The track name the host reported, UTF-8; empty until it does.
@@ -89,6 +87,7 @@ class IPlugAAX : private SharedEditorThread,
   void InformHostOfRestoredValues(const std::vector<int>& changed) override;
   // Told from the editor thread: never from the audio thread.
   void InformHostOfLatencyChange(int samples) override;
+  void OnEditorNotice() override { TellHostOfPendingLatency(); }
   void InformHostOfTailChange(int) override {}
   void RequestHostEditorSize(int width, int height) override;
   bool RetainForEditorWork() override;
@@ -96,17 +95,20 @@ class IPlugAAX : private SharedEditorThread,
 
  private:
   void TellHostOfPendingLatency();
-  // Runs call with the host's side while there is one; Uninitialize waits for calls under way.
+  // Runs call with the host's side while there is one.
   template <typename Call>
   void WithController(Call call);
-  bool RestoringOnThisThread() const;
-  // A parameter's touch, update or release, with the host's side while there is one.
+  // A parameter notice: queued for the host's timer call when the page's editor thread makes it
+  // (dropped once the view's removal began), made at once on the host's own threads.
+  void TellHost(const HostCallQueue::Call& call);
   void MakeParamCall(const HostCallQueue::Call& call);
+  bool RestoringOnThisThread() const;
 
   aax::LiveObject mLiveObject;
   RefCount mRefCount;
   std::atomic<aax::AAX_IController*> mController{nullptr};
-  std::atomic<int> mControllerUsers{0};
+  // Set while a view is open on the host; cleared as its removal begins.
+  std::atomic<bool> mViewOpen{false};
   // Set by SetChunk on the restoring thread for its duration: the host hears nothing of a restore.
   ThreadMark mRestoreThread;
   RelaxedAtomic<bool> mLatencyChangePending{false};

@@ -1,5 +1,7 @@
 #include "platform/framework/EditorLoop.h"
 
+#include <algorithm>
+
 namespace qt {
 
 void EditorLoop::Post(Task task, Owner owner) {
@@ -14,40 +16,66 @@ EditorLoop::TimerId EditorLoop::AddTimer(Duration period, Task tick, Owner owner
   TimerId id = 0;
   {
     std::lock_guard lock(mMutex);
-    id = mNextTimerId++;
-    const Duration safePeriod = period > Duration(0) ? period : Duration(1);
-    mTimers.emplace(id, Timer{safePeriod, mNow + safePeriod, std::make_shared<Task>(std::move(tick)), owner});
+    id = AddTimerLocked(period, std::move(tick), owner);
   }
   mChanged.notify_all();
   return id;
 }
 
-void EditorLoop::RemoveOwner(Owner owner) {
-  std::unique_lock lock(mMutex);
-  std::erase_if(mTasks, [owner](const PostedTask& task) { return task.owner == owner; });
-  std::erase_if(mTimers, [owner](const auto& entry) { return entry.second.owner == owner; });
-  if (mRunningThread != std::this_thread::get_id()) {
-    mChanged.wait(lock, [&] { return !(mRunningWork && mRunningOwner == owner); });
-  }
+EditorLoop::TimerId EditorLoop::AddTimerLocked(Duration period, Task tick, Owner owner) {
+  const TimerId id = mNextTimerId++;
+  const Duration safePeriod = period > Duration(0) ? period : Duration(1);
+  Timer timer{safePeriod, mNow + safePeriod, std::make_shared<Task>(std::move(tick)), owner};
+  Schedule(id, timer);
+  mTimers.emplace(id, std::move(timer));
+  return id;
 }
 
-bool EditorLoop::IsLoopThread() const {
-  std::lock_guard lock(mMutex);
-  const std::thread::id self = std::this_thread::get_id();
-  return mRunThread == self || mRunningThread == self;
+void EditorLoop::RemoveTimerLocked(TimerId id) {
+  const auto found = mTimers.find(id);
+  if (found == mTimers.end()) return;
+  Unschedule(id, found->second);
+  mTimers.erase(found);
 }
 
 void EditorLoop::RemoveTimer(TimerId id) {
   std::unique_lock lock(mMutex);
-  mTimers.erase(id);
+  RemoveTimerLocked(id);
   if (mRunningThread != std::this_thread::get_id()) {
     mChanged.wait(lock, [&] { return mRunningTimer != id; });
   }
 }
 
-void EditorLoop::AdvanceBy(Duration elapsed) {
+void EditorLoop::RemoveOwner(Owner owner) {
   std::unique_lock lock(mMutex);
-  RunDue(lock, mNow + elapsed);
+  std::erase_if(mTasks, [owner](const PostedTask& task) { return task.owner == owner; });
+  for (auto it = mTimers.begin(); it != mTimers.end();) {
+    if (it->second.owner == owner) {
+      Unschedule(it->first, it->second);
+      it = mTimers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (mRunningThread != std::this_thread::get_id()) {
+    mChanged.wait(lock, [&] { return !(mRunningWork && mRunningOwner == owner); });
+  }
+}
+
+void EditorLoop::DiscardTasks(Owner owner) {
+  std::lock_guard lock(mMutex);
+  std::erase_if(mTasks, [owner](const PostedTask& task) { return task.owner == owner; });
+}
+
+void EditorLoop::WaitForRunningWork() {
+  std::unique_lock lock(mMutex);
+  mChanged.wait(lock, [&] { return !mRunningWork; });
+}
+
+void EditorLoop::AdvanceBy(Duration elapsed) {
+  const ThreadMark::Scope onLoop(mLoopThread);
+  std::unique_lock lock(mMutex);
+  RunDue(lock, mNow + elapsed, /*stepwise=*/true);
 }
 
 EditorLoop::Duration EditorLoop::Now() const {
@@ -55,72 +83,68 @@ EditorLoop::Duration EditorLoop::Now() const {
   return mNow;
 }
 
-void EditorLoop::RunDue(std::unique_lock<std::mutex>& lock, Duration now) {
+template <typename Work>
+void EditorLoop::RunWork(std::unique_lock<std::mutex>& lock, Work&& work, Owner owner, TimerId timer) {
+  mRunningThread = std::this_thread::get_id();
+  mRunningOwner = owner;
+  mRunningTimer = timer;
+  mRunningWork = true;
+  lock.unlock();
+  work();
+  lock.lock();
+  mRunningWork = false;
+  mRunningTimer = 0;
+  mRunningOwner = nullptr;
+  mRunningThread = {};
+  mChanged.notify_all();
+}
+
+void EditorLoop::RunDue(std::unique_lock<std::mutex>& lock, Duration now, bool stepwise) {
+  if (!stepwise && now > mNow) mNow = now;
   for (;;) {
+    if (mRaised.load(std::memory_order_relaxed) != nullptr) PostRaisedNotices();
     if (!mTasks.empty()) {
-      PostedTask posted = std::move(mTasks.front());
+      Task task = std::move(mTasks.front().task);
+      const Owner owner = mTasks.front().owner;
       mTasks.pop_front();
-      mRunningThread = std::this_thread::get_id();
-      mRunningOwner = posted.owner;
-      mRunningWork = true;
-      lock.unlock();
-      posted.task();
-      posted.task = nullptr;  // whatever it holds goes before anyone waiting is told it ended
-      lock.lock();
-      mRunningWork = false;
-      mRunningOwner = nullptr;
-      mRunningThread = {};
-      mChanged.notify_all();
+      // Whatever the task holds goes before anyone waiting is told it ended.
+      RunWork(lock, [&task] { Task(std::move(task))(); }, owner, 0);
       continue;
     }
-    auto next = mTimers.end();
-    for (auto it = mTimers.begin(); it != mTimers.end(); ++it) {
-      if (it->second.due <= now && (next == mTimers.end() || it->second.due < next->second.due)) next = it;
-    }
-    if (next == mTimers.end()) break;
-    Timer& timer = next->second;
-    if (timer.due > mNow) mNow = timer.due;
-    timer.due += timer.period;
+    if (mSchedule.empty() || mSchedule.begin()->first > now) break;
+    const auto [due, id] = *mSchedule.begin();
+    mSchedule.erase(mSchedule.begin());
+    Timer& timer = mTimers.at(id);
+    if (stepwise && due > mNow) mNow = due;
+    // The next due time after the loop's time: a tick that came late skips the periods it missed.
+    const Duration late = std::max(mNow - due, Duration(0));
+    timer.due = due + timer.period * (late / timer.period + 1);
+    Schedule(id, timer);
     std::shared_ptr<Task> tick = timer.tick;
-    mRunningTimer = next->first;
-    mRunningOwner = timer.owner;
-    mRunningWork = true;
-    mRunningThread = std::this_thread::get_id();
-    lock.unlock();
-    (*tick)();
-    tick.reset();
-    lock.lock();
-    mRunningTimer = 0;
-    mRunningWork = false;
-    mRunningOwner = nullptr;
-    mRunningThread = {};
-    mChanged.notify_all();
+    RunWork(lock, [&tick] { (*std::shared_ptr<Task>(std::move(tick)))(); }, timer.owner, id);
   }
   if (now > mNow) mNow = now;
 }
 
 void EditorLoop::Run() {
+  const ThreadMark::Scope onLoop(mLoopThread);
   std::unique_lock lock(mMutex);
-  mRunThread = std::this_thread::get_id();
   const auto start = std::chrono::steady_clock::now() - mNow;
   const auto clockNow = [&] {
     return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
   };
   while (!mStopping) {
-    RunDue(lock, clockNow());
-    Duration nextDue = Duration::max();
-    for (const auto& [id, timer] : mTimers) nextDue = std::min(nextDue, timer.due);
+    RunDue(lock, clockNow(), /*stepwise=*/false);
     // Every change notifies; waking early only makes the next turn find nothing due.
     if (mStopping || !mTasks.empty()) continue;
-    if (nextDue == Duration::max()) {
+    if (mSchedule.empty()) {
       mChanged.wait(lock);
     } else {
-      mChanged.wait_until(lock, start + nextDue);
+      mChanged.wait_until(lock, start + mSchedule.begin()->first);
     }
   }
   // A Stop that came before this Run ended it at once; a later Run starts afresh.
   mStopping = false;
-  mRunThread = {};
 }
 
 void EditorLoop::Stop() {
@@ -129,6 +153,69 @@ void EditorLoop::Stop() {
     mStopping = true;
   }
   mChanged.notify_all();
+}
+
+// --- notices ---
+
+void EditorLoop::AddNotice() {
+  if (mNotices++ > 0) return;
+  mNoticeCheck = AddTimerLocked(
+      kNoticeCheckPeriod,
+      [this] {
+        std::lock_guard lock(mMutex);
+        PostRaisedNotices();
+      },
+      this);
+}
+
+void EditorLoop::RemoveNotice(Notice& notice) {
+  // Still in the raised list: the list is taken whole and the others go back.
+  if (notice.mRaisedFlag.exchange(true, std::memory_order_acq_rel)) {
+    for (Notice* raised = mRaised.exchange(nullptr, std::memory_order_acquire); raised != nullptr;) {
+      Notice* next = raised->mNext;
+      if (raised != &notice) {
+        Notice* head = mRaised.load(std::memory_order_relaxed);
+        do {
+          raised->mNext = head;
+        } while (!mRaised.compare_exchange_weak(head, raised, std::memory_order_release, std::memory_order_relaxed));
+      }
+      raised = next;
+    }
+  }
+  if (--mNotices == 0) RemoveTimerLocked(std::exchange(mNoticeCheck, 0));
+}
+
+void EditorLoop::PostRaisedNotices() {
+  for (Notice* notice = mRaised.exchange(nullptr, std::memory_order_acquire); notice != nullptr;) {
+    Notice* next = notice->mNext;  // read before the notice may be raised again
+    mTasks.push_back({notice->mTask, notice->mOwner});
+    // Acquiring what the raiser wrote before it raised again while it waited here.
+    notice->mRaisedFlag.exchange(false, std::memory_order_acq_rel);
+    notice = next;
+  }
+}
+
+EditorLoop::Notice::Notice(EditorLoop& loop, Task task, Owner owner)
+    : mLoop(loop), mTask(std::move(task)), mOwner(owner) {
+  {
+    std::lock_guard lock(mLoop.mMutex);
+    mLoop.AddNotice();
+  }
+  mLoop.mChanged.notify_all();
+}
+
+void EditorLoop::Notice::Raise() {
+  if (mRaisedFlag.exchange(true, std::memory_order_acq_rel)) return;  // already waiting
+  Notice* head = mLoop.mRaised.load(std::memory_order_relaxed);
+  do {
+    mNext = head;
+  } while (!mLoop.mRaised.compare_exchange_weak(head, this, std::memory_order_release, std::memory_order_relaxed));
+}
+
+void EditorLoop::Notice::Stop() {
+  std::lock_guard lock(mLoop.mMutex);
+  if (std::exchange(mStopped, true)) return;
+  mLoop.RemoveNotice(*this);
 }
 
 }  // namespace qt

@@ -1,20 +1,29 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/framework/ThreadMark.h"
 
 namespace qt {
 
-// The editor thread's work: posted tasks and periodic timers, run one at a time by one thread.
-// In production a thread calls Run and the loop follows the steady clock; tests call AdvanceBy,
-// which moves the loop's own clock on and runs what falls due on the calling thread, so the editor
-// side is deterministic.
+// The editor thread's work: posted tasks, periodic timers and notices raised where nothing may wait,
+// run one at a time by one thread. In production a thread calls Run and the loop follows the steady
+// clock; tests call AdvanceBy, which moves the loop's own clock on and runs what falls due on the
+// calling thread, so the editor side is deterministic.
+//
+// The next timer is found in logarithmic time, and a loop with no timer and no notice sleeps until
+// something is posted. A timer that fell behind the clock (a stalled process, a debugger) ticks
+// once and keeps its phase; it does not tick once per missed period.
 //
 // Instances must be created and destroyed on the thread that runs their loop (or while it does not
 // run): a timer tick calls into the instance, which must not be half built or half destroyed.
@@ -25,6 +34,12 @@ class EditorLoop {
   using TimerId = int;
   // Who a task or timer belongs to (an instance), so that all of it can be removed at once.
   using Owner = const void*;
+
+  // The loop looks for raised notices at every turn, and at least this often: one look for all of
+  // them, so that a loop with nothing else to do wakes rarely, however many notices it keeps.
+  static constexpr Duration kNoticeCheckPeriod{1000};
+
+  class Notice;
 
   EditorLoop() = default;
   EditorLoop(const EditorLoop&) = delete;
@@ -44,8 +59,16 @@ class EditorLoop {
   // run again (called on another thread while one runs, it waits for it to end).
   void RemoveOwner(Owner owner);
 
+  // Any thread. Drops the tasks of owner that wait in the queue; one that runs goes on, and nothing
+  // waits for it.
+  void DiscardTasks(Owner owner);
+
+  // Any thread but the loop's. Returns once no task or tick runs at that moment.
+  void WaitForRunningWork();
+
   // Whether the calling thread is running this loop (Run, or a task or tick of AdvanceBy).
-  bool IsLoopThread() const;
+  // Lock-free: the audio thread may ask.
+  bool IsLoopThread() const { return mLoopThread.IsThisThread(); }
 
   // Moves the loop's clock on by elapsed and runs, in time order, every posted task and every tick
   // that falls due until then.
@@ -71,21 +94,66 @@ class EditorLoop {
     Owner owner;
   };
 
-  // Runs everything due at or before now; returns with the lock held.
-  void RunDue(std::unique_lock<std::mutex>& lock, Duration now);
+  // Runs everything due at or before now; returns with the lock held. Stepwise (AdvanceBy), the
+  // clock moves to each tick's time; otherwise it is now, and a late tick skips what it missed.
+  void RunDue(std::unique_lock<std::mutex>& lock, Duration now, bool stepwise);
+  template <typename Work>
+  void RunWork(std::unique_lock<std::mutex>& lock, Work&& work, Owner owner, TimerId timer);
+  void Schedule(TimerId id, const Timer& timer) { mSchedule.emplace(timer.due, id); }
+  void Unschedule(TimerId id, const Timer& timer) { mSchedule.erase({timer.due, id}); }
+  TimerId AddTimerLocked(Duration period, Task tick, Owner owner);
+  void RemoveTimerLocked(TimerId id);
+
+  // Notices (under the lock): registration, the periodic look, and taking one out for good.
+  void AddNotice();
+  void RemoveNotice(Notice& notice);
+  void PostRaisedNotices();
 
   mutable std::mutex mMutex;
   std::condition_variable mChanged;
   std::deque<PostedTask> mTasks;
-  std::map<TimerId, Timer> mTimers;
+  std::unordered_map<TimerId, Timer> mTimers;
+  std::set<std::pair<Duration, TimerId>> mSchedule;  // (due, id): the next tick first
   TimerId mNextTimerId = 1;
   TimerId mRunningTimer = 0;
   Owner mRunningOwner = nullptr;  // of the task or tick that runs
   bool mRunningWork = false;
   std::thread::id mRunningThread;
-  std::thread::id mRunThread;  // the thread inside Run, if any
+  ThreadMark mLoopThread;
   Duration mNow{0};
   bool mStopping = false;
+
+  // The raised notices, pushed lock-free by any thread and taken all at once by the loop.
+  std::atomic<Notice*> mRaised{nullptr};
+  int mNotices = 0;
+  TimerId mNoticeCheck = 0;
+};
+
+// Work that a thread which may not lock, allocate or make a system call (the audio thread) asks of
+// the loop: Raise marks it, and the loop's next look for notices posts its task, as a task of its
+// owner. A notice raised again before its task was posted is posted once.
+class EditorLoop::Notice {
+ public:
+  Notice(EditorLoop& loop, Task task, Owner owner = nullptr);
+  ~Notice() { Stop(); }
+  Notice(const Notice&) = delete;
+  Notice& operator=(const Notice&) = delete;
+
+  // Any thread: lock-free, allocates nothing, makes no system call.
+  void Raise();
+  // Any thread, once no Raise can come any more: the notice is taken out of the loop; a task it
+  // posted already is the owner's to remove. Idempotent.
+  void Stop();
+
+ private:
+  friend class EditorLoop;
+
+  EditorLoop& mLoop;
+  Task mTask;
+  Owner mOwner;
+  std::atomic<bool> mRaisedFlag{false};  // set while it waits in the raised list (for good once stopped)
+  Notice* mNext = nullptr;               // in the raised list
+  bool mStopped = false;                 // under the loop's lock
 };
 
 }  // namespace qt

@@ -61,8 +61,16 @@ void HostCallRouter::EndOpenEdits() {
 }
 
 void HostCallRouter::Route(const Call& call) {
-  if (mLoop.IsLoopThread() && mQueue.PushIfAccepting(call)) return;
+  if (mLoop.IsLoopThread()) {
+    if (mQueue.PushIfAccepting(call)) return;
+    if (!EditorThreadMayMake(call)) return;
+  }
   mMake(call);
+}
+
+bool HostCallRouter::EditorThreadMayMake(const Call& call) const {
+  if (!mInstanceLive.load()) return false;
+  return call.kind == Call::Kind::kLatencyChanged || mEditorOpen.load();
 }
 
 void HostCallRouter::RouteToUiThreadOnly(const Call& call) {

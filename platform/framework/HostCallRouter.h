@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,9 @@ namespace qt {
 // page's last open edit ends. A call our editor thread makes while the host calls back on its UI
 // thread (a run loop, an idle call) waits in a queue until it does; any other call is made at once,
 // by `make`, on the calling thread. No lock of ours is held while `make` runs.
+//
+// Our editor thread calls the host for the page only while its editor is open, and for a latency
+// change only until the host begins to end the instance; anything else it asks is dropped.
 class HostCallRouter {
  public:
   using Call = HostCallQueue::Call;
@@ -38,6 +42,11 @@ class HostCallRouter {
 
   // Whether the host calls back on its UI thread (set while an editor is open there).
   void SetHostCallsOnUiThread(bool callsBack) { mQueue.SetAccepting(callsBack); }
+  // Set as the host opens the editor, cleared as it begins to close it.
+  void SetEditorOpen(bool open) { mEditorOpen.store(open); }
+  // Cleared as the host begins to end the instance (set again if it starts it again): meanwhile no
+  // call of our editor thread reaches it.
+  void SetInstanceLive(bool live) { mInstanceLive.store(live); }
   // Host UI thread: makes the queued calls, in order.
   void RunQueued();
   // Readable while calls wait, for a host run loop to watch; -1 when there is none.
@@ -57,12 +66,16 @@ class HostCallRouter {
   bool PageEditOpen();
   // Ends the followers' edits once no page edit is open any more.
   void EndJoinedEdits();
+  bool EditorThreadMayMake(const Call& call) const;
 
   int mParamCount;
   const EditorLoop& mLoop;
   MakeCall mMake;
   HostCallQueue mQueue;
   RelaxedAtomic<bool> mLatencyPending{false};
+  // Sequentially consistent: a call of ours that looks after the host's close cleared them stays.
+  std::atomic<bool> mEditorOpen{false};
+  std::atomic<bool> mInstanceLive{true};
   // Per parameter, what holds its edit open.
   std::unique_ptr<RelaxedAtomic<int>[]> mEdits;
 };

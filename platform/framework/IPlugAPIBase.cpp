@@ -24,6 +24,7 @@ EditorLoop& RequireLoop(const InstanceInfo& info) {
 IPlugAPIBase::IPlugAPIBase(const InstanceInfo& info, const PluginConfig& config)
     : IPluginBase(config),
       mEditorLoop(RequireLoop(info)),
+      mNotice(mEditorLoop, Holding([this] { OnEditorNotice(); }), this),
       mHostId(kHostUnknown),
       mEditorWidth(Config().editorWidth),
       mEditorHeight(Config().editorHeight),
@@ -33,35 +34,49 @@ IPlugAPIBase::IPlugAPIBase(const InstanceInfo& info, const PluginConfig& config)
 
 IPlugAPIBase::~IPlugAPIBase() { StopEditorWork(); }
 
-void IPlugAPIBase::StartEditorWork() { AddEditorTimer(kIdlePeriod, [this] { OnIdleTick(); }); }
-
 // With no task of ours running, the web view may close here; what its reader posted meanwhile
-// finds the instance going away, and the second removal drops it.
+// finds the page silenced (or the instance going away), and the last removals wait for it.
 void IPlugAPIBase::StopEditorWork() {
-  mEditorLoop.RemoveOwner(this);
+  StopPageTraffic();
+  mNotice.Stop();
+  for (const EditorLoop::Owner owner : {EditorLoop::Owner(this), PageOwner()}) mEditorLoop.RemoveOwner(owner);
   CloseEditor();
-  mEditorLoop.RemoveOwner(this);
+  for (const EditorLoop::Owner owner : {EditorLoop::Owner(this), PageOwner()}) mEditorLoop.RemoveOwner(owner);
 }
 
-void IPlugAPIBase::PostToEditor(EditorLoop::Task task) {
-  mEditorLoop.Post(
-      [this, task = std::move(task)] {
-        if (!RetainForEditorWork()) return;
-        task();
-        ReleaseFromEditorWork();  // may end the instance: nothing of it is touched after this
-      },
-      this);
+EditorLoop::Task IPlugAPIBase::Holding(EditorLoop::Task task) {
+  return [this, task = std::move(task)] {
+    if (!RetainForEditorWork()) return;
+    task();
+    ReleaseFromEditorWork();  // may end the instance: nothing of it is touched after this
+  };
 }
+
+void IPlugAPIBase::PostToEditor(EditorLoop::Task task) { mEditorLoop.Post(Holding(std::move(task)), this); }
+
+void IPlugAPIBase::PostFromPage(EditorLoop::Task task) { mEditorLoop.Post(Holding(std::move(task)), PageOwner()); }
 
 EditorLoop::TimerId IPlugAPIBase::AddEditorTimer(EditorLoop::Duration period, EditorLoop::Task tick) {
-  return mEditorLoop.AddTimer(
-      period,
-      [this, tick = std::move(tick)] {
-        if (!RetainForEditorWork()) return;
-        tick();
-        ReleaseFromEditorWork();
-      },
-      this);
+  return mEditorLoop.AddTimer(period, Holding(std::move(tick)), this);
+}
+
+void IPlugAPIBase::BeginEditorClose() {
+  StopPageTraffic();
+  mEditorLoop.DiscardTasks(PageOwner());
+  PostToEditor([this] { CloseEditor(); });
+}
+
+void IPlugAPIBase::OnEditorNotice() {}
+
+// Ticks while the editor was closed would have sent nothing and only let go of the peaks and the
+// curve mark: one such tick now, so the first shown tick covers the open editor's time only.
+void IPlugAPIBase::OnEditorOpened() {
+  OnIdleTick();
+  mIdleTimer.Store(AddEditorTimer(kIdlePeriod, [this] { OnIdleTick(); }));
+}
+
+void IPlugAPIBase::OnEditorClosed() {
+  if (const EditorLoop::TimerId timer = mIdleTimer.Exchange(0)) mEditorLoop.RemoveTimer(timer);
 }
 
 bool IPlugAPIBase::RetainForEditorWork() { return true; }
@@ -163,14 +178,16 @@ bool IPlugAPIBase::EditorCanOpen() {
   return false;
 }
 
-void IPlugAPIBase::OpenEditorInWindow(std::uint32_t window) {
+IPlugAPIBase::MakeWebView IPlugAPIBase::EditorProcessWebView(std::uint32_t window) {
   const WebViewWindow place{window, EditorWidth(), EditorHeight()};
-  PostToEditor([this, place] {
-    OpenEditor([this, place](::qt::IWebViewListener& listener) -> std::unique_ptr<IWebView> {
-      const auto post = [this](EditorLoop::Task task) { PostToEditor(std::move(task)); };
-      return std::make_unique<ProcessWebView>(listener, post, ChildCommand{EditorProcessPath(), {}}, place);
-    });
-  });
+  return [this, place](::qt::IWebViewListener& listener) -> std::unique_ptr<IWebView> {
+    const auto post = [this](EditorLoop::Task task) { PostFromPage(std::move(task)); };
+    return std::make_unique<ProcessWebView>(listener, post, ChildCommand{EditorProcessPath(), {}}, place);
+  };
+}
+
+void IPlugAPIBase::OpenEditorInWindow(std::uint32_t window) {
+  PostToEditor([this, make = EditorProcessWebView(window)] { OpenEditor(make); });
 }
 
 }  // namespace qt

@@ -16,8 +16,11 @@
 namespace qt {
 
 // The host-facing plug-in: parameter changes that the host must hear of, the host's identity, and
-// the instance's editor work on its editor loop, with the 50 ms timer that runs the idle operation.
-// A format wrapper derives from this class (and from IPlugProcessor) and implements the host notices.
+// the instance's editor work on its editor loop, with the 50 ms timer that runs the idle operation
+// while the editor is open. With the editor closed an instance costs the loop nothing periodic:
+// work that arises on the audio thread is raised as a notice, which the loop's one look for all
+// instances picks up. A format wrapper derives from this class (and from IPlugProcessor) and
+// implements the host notices.
 class IPlugAPIBase : public IPluginBase {
  public:
   static constexpr EditorLoop::Duration kIdlePeriod{50};
@@ -27,15 +30,16 @@ class IPlugAPIBase : public IPluginBase {
   IPlugAPIBase(const InstanceInfo& info, const PluginConfig& config);
   ~IPlugAPIBase() override;
 
-  // Starts the 50 ms timer once the instance is whole: a tick calls into the derived class.
-  void StartEditorWork();
-  // Ends every task and tick of this instance on the loop (waiting for one that runs) and closes
-  // the editor; the instance is then safe to tear down. Idempotent.
+  // Ends every task, tick and notice of this instance on the loop (waiting for one that runs) and
+  // closes the editor; the instance is then safe to tear down. Idempotent.
   void StopEditorWork();
   // Queues a task, or adds a timer, for the editor thread. Each run holds the instance
   // (RetainForEditorWork) and is skipped when it is going away; none runs after StopEditorWork.
   void PostToEditor(EditorLoop::Task task);
   EditorLoop::TimerId AddEditorTimer(EditorLoop::Duration period, EditorLoop::Task tick);
+  // PostToEditor for what the page's web view reports; such tasks are dropped unrun once the host
+  // begins to close the editor.
+  void PostFromPage(EditorLoop::Task task);
   EditorLoop& Loop() const { return mEditorLoop; }
 
   // Sets a parameter as the page or a link does: value := (max - min) x normalized + min by the
@@ -59,8 +63,9 @@ class IPlugAPIBase : public IPluginBase {
   // The framework's code for the host application (HostLookup.h).
   int HostId() const { return mHostId.Load(); }
 
-  // The idle operation, run by every tick of the 50 ms timer on the editor loop. The framework's
-  // version does nothing.
+  // The idle operation, run by every tick of the 50 ms timer on the editor loop while the editor is
+  // open, and once as it opens, before anything reaches the page, to let go of what was collected
+  // while it was closed. The framework's version does nothing.
   virtual void SendMetersAndCurve();
 
   // The name of the host's track that holds this instance, UTF-8; empty until the host tells it.
@@ -89,9 +94,23 @@ class IPlugAPIBase : public IPluginBase {
   // Wrappers: whether the editor process can run here; when it cannot, says so once per process in
   // one line on standard error, since the host shows no editor then.
   static bool EditorCanOpen();
-  // Wrappers: opens the editor on the editor thread, the page in the editor process embedded in
-  // the X11 window `window` at the editor's size.
+  // Wrappers: the web view of the page in the editor process embedded in the X11 window `window` at
+  // the editor's size, and opening the editor in it on the editor thread.
+  MakeWebView EditorProcessWebView(std::uint32_t window);
   void OpenEditorInWindow(std::uint32_t window);
+  // Wrappers, on the host's thread as it begins to close the editor: the page's messages are
+  // dropped from now on, its queued tasks are discarded, and the web view closes on the editor
+  // thread. Nothing waits for a task that runs.
+  void BeginEditorClose();
+
+  // Any thread, lock-free and without a system call (the audio thread): OnEditorNotice runs on the
+  // editor thread at the loop's next look for notices, once however often it was raised meanwhile.
+  void RaiseEditorNotice() { mNotice.Raise(); }
+  // Editor thread: what was raised. The framework's version does nothing.
+  virtual void OnEditorNotice();
+
+  void OnEditorOpened() override;
+  void OnEditorClosed() override;
 
   // The page moved a control: the normalised setter, the store rule once more with the same value,
   // then the editor-side notice. Begin and end of a change go to the host. Editor thread.
@@ -124,9 +143,16 @@ class IPlugAPIBase : public IPluginBase {
   void OnIdleTick();
   void SendQueuedParamValues();
 
+  // Whose tasks carry what the page reported.
+  EditorLoop::Owner PageOwner() const { return &mPageTasks; }
+  EditorLoop::Task Holding(EditorLoop::Task task);
+
   EditorLoop& mEditorLoop;
   // Set while a preset the page asked for is restored.
   ThreadMark mEditorRestoreThread;
+  const char mPageTasks = 0;
+  EditorLoop::Notice mNotice;
+  RelaxedAtomic<EditorLoop::TimerId> mIdleTimer{0};
   RelaxedAtomic<int> mHostId;
   bool mAnnouncesAllParamsOnInit = true;
   RelaxedAtomic<int> mEditorWidth;

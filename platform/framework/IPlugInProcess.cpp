@@ -2,11 +2,8 @@
 
 namespace qt {
 
-// The caller drives the loop, so no tick can meet the instance half built: the timer starts here.
 IPlugInProcess::IPlugInProcess(const InstanceInfo& info, const PluginConfig& config)
-    : IPlugAPIBase(info, config), IPlugProcessor(config) {
-  StartEditorWork();
-}
+    : IPlugAPIBase(info, config), IPlugProcessor(config) {}
 
 void IPlugInProcess::Initialize() {
   if (AnnouncesAllParamsOnInit()) AnnounceAllParams(kSourceAnnouncement);

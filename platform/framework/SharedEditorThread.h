@@ -4,11 +4,14 @@
 
 namespace qt {
 
+struct SharedEditorThreadState;
+
 // A share of the one editor thread of a loaded library: it runs the editor loop that carries every
 // instance's timer ticks, page messages, editor opening and deferred host notices. The first share
-// starts the thread and the last one stops it, so no thread outlives the instances (and none is
-// joined while the library is being unloaded). Every task and timer of a holder must be gone
-// before its share ends.
+// starts the thread and the last one stops it, so no thread outlives the instances. The loop and
+// what keeps it live as long as the last share or the library, whichever is later: a host may end
+// its last instance while the library's own objects are being destroyed at exit, or after.
+// Every task and timer of a holder must be gone before its share ends.
 class SharedEditorThread {
  public:
   SharedEditorThread();
@@ -19,6 +22,9 @@ class SharedEditorThread {
   SharedEditorThread& operator=(const SharedEditorThread&) = delete;
 
   EditorLoop& Loop() const;
+
+ private:
+  SharedEditorThreadState* mShared;
 };
 
 }  // namespace qt

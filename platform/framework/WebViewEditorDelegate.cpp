@@ -64,6 +64,7 @@ void WebViewEditorDelegate::OpenEditor(const MakeWebView& make) {
   }
   mWebView = make ? make(*this) : nullptr;
   if (!mWebView) return;
+  OnEditorOpened();
   mOpen.store(true);
   mWebView->AddDocumentScript(kPostMessageScript);
   mWebView->AddDocumentScript(kNoContextMenuScript);
@@ -72,7 +73,9 @@ void WebViewEditorDelegate::OpenEditor(const MakeWebView& make) {
 
 void WebViewEditorDelegate::CloseEditor() {
   mOpen.store(false);
+  if (!mWebView) return;
   mWebView.reset();
+  OnEditorClosed();
 }
 
 bool WebViewEditorDelegate::OnEditorThread() const { return mEditorThread.load() == std::this_thread::get_id(); }
@@ -184,6 +187,8 @@ void WebViewEditorDelegate::SendParameterValueFromUI(int, double) {}
 void WebViewEditorDelegate::BeginInformHostOfParamChangeFromUI(int) {}
 void WebViewEditorDelegate::EndInformHostOfParamChangeFromUI(int) {}
 void WebViewEditorDelegate::SendMidiMsgFromUI(int, int, int) {}
+void WebViewEditorDelegate::OnEditorOpened() {}
+void WebViewEditorDelegate::OnEditorClosed() {}
 
 void WebViewEditorDelegate::OnNavigationCompleted(bool success) {
   if (success && IsEditorOpen()) OnEditorPageLoaded();
@@ -194,6 +199,9 @@ void WebViewEditorDelegate::OnWebMessage(std::string_view json) {
 }
 
 // The page's process is gone: the editor is closed as far as the plug-in is concerned.
-void WebViewEditorDelegate::OnWebViewClosed() { mOpen.store(false); }
+void WebViewEditorDelegate::OnWebViewClosed() {
+  mOpen.store(false);
+  OnEditorClosed();
+}
 
 }  // namespace qt

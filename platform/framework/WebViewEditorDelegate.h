@@ -46,7 +46,8 @@ class WebViewEditorDelegate : private IWebViewListener {
   // closed): the two document scripts, then the editor-initialisation function. When the page's
   // navigation ends well, OnEditorPageLoaded follows; a failed one ends the opening there.
   void OpenEditor(const MakeWebView& make);
-  // Editor thread. Closes the web view; nothing more reaches the page or comes from it.
+  // Editor thread, or the thread ending the instance once no editor work runs. Closes the web
+  // view; nothing more reaches the page or comes from it.
   void CloseEditor();
   bool IsEditorOpen() const { return mOpen.load(std::memory_order_relaxed); }
 
@@ -80,6 +81,16 @@ class WebViewEditorDelegate : private IWebViewListener {
 
   // Editor thread: runs the scripts that other threads queued. The framework's idle tick calls it.
   void RunQueuedScripts();
+
+  // Any thread, as the host begins to close the editor: from now on the page's messages are
+  // dropped and nothing more is sent to it; the web view itself closes on the editor thread.
+  void StopPageTraffic() { mOpen.store(false); }
+
+  // Editor thread: a web view was made for a new opening; nothing reaches the page yet.
+  virtual void OnEditorOpened();
+  // The editor closed: the plug-in closed it, or the page's process ended. Editor thread, or the
+  // thread ending the instance; may come twice for one opening.
+  virtual void OnEditorClosed();
 
  private:
   void OnNavigationCompleted(bool success) override;

@@ -56,11 +56,14 @@ IPlugVST2::IPlugVST2(const InstanceInfo& info, const PluginConfig& config)
 
 IPlugVST2::~IPlugVST2() = default;
 
-void IPlugVST2::StartEditorWork() {
-  IPlugAPIBase::StartEditorWork();
-  AddEditorTimer(kIdlePeriod, [this] {
-    if (mOpened.load(std::memory_order_acquire)) mHostCalls.TellPendingLatency();
-  });
+void IPlugVST2::Release() {
+  if (mRefCount.Release() > 0) return;
+  StopEditorWork();
+  delete this;
+}
+
+void IPlugVST2::OnEditorNotice() {
+  if (mOpened.load(std::memory_order_acquire)) mHostCalls.TellPendingLatency();
 }
 
 // --- the record's entries ---
@@ -162,7 +165,8 @@ void IPlugVST2::InformHostOfParamChange(int paramIdx, double normalized) {
 
 void IPlugVST2::InformHostOfLatencyChange(int) {
   if (mProcessThread.IsThisThread()) {
-    mHostCalls.MarkLatencyChanged();  // the editor thread's timer tells it
+    mHostCalls.MarkLatencyChanged();  // the editor thread tells it
+    RaiseEditorNotice();
   } else {
     mHostCalls.Route({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
   }

@@ -10,6 +10,7 @@
 #include "platform/framework/HostCallRouter.h"
 #include "platform/framework/IPlugAPIBase.h"
 #include "platform/framework/IPlugProcessor.h"
+#include "platform/framework/RefCount.h"
 #include "platform/framework/SharedEditorThread.h"
 #include "platform/framework/StateChunk.h"
 #include "platform/framework/ThreadMark.h"
@@ -22,7 +23,8 @@ class X11ChildWindow;
 // The framework's VST 2 wrapper: the plug-in record a host drives the instance through, filled from
 // the configuration at construction, with the dispatcher, both replacing process calls and the
 // parameter calls behind it. The host owns the instance through the record: its close request
-// deletes it. Editor work runs on the library's shared editor thread.
+// ends it, at once or, when a task of its editor work holds it, as that task ends; the close never
+// waits for such a task. Editor work runs on the library's shared editor thread.
 //
 // Host calls: a value the host sets is not reported back to it, but a link follower it moves is,
 // as a plain automate call (so are the followers the announcement on opening moves: no host records
@@ -30,15 +32,14 @@ class X11ChildWindow;
 // host (initial delay, then
 // the I/O-changed call) at once from the host's own calls, and from the editor thread when a
 // process call changed it. While the editor is open, calls our editor thread makes wait for the
-// host's next editor idle call on its UI thread. No lock of ours is held around any host call.
+// host's next editor idle call on its UI thread. No lock of ours is held around any host call, and
+// none is made from our threads for the page once the editor's close began, or at all once the
+// instance's close began.
 class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugProcessor {
  public:
   // info.hostCallback is the host's callback; null makes a plug-in that calls no host.
   IPlugVST2(const InstanceInfo& info, const PluginConfig& config);
   ~IPlugVST2() override;
-
-  // Starts the instance's editor work once it is fully built; the format entry calls it after creation.
-  void StartEditorWork();
 
   vst2::PluginRecord& Record() { return mRecord; }
 
@@ -52,6 +53,15 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   // The changed values as automate calls, then the display update.
   void InformHostOfRestoredValues(const std::vector<int>& changed) override;
   void RequestHostEditorSize(int width, int height) override;
+  // A latency change a process call found, told from the editor thread once the host opened us.
+  void OnEditorNotice() override;
+  bool RetainForEditorWork() override { return mRefCount.TryAdd(); }
+  void ReleaseFromEditorWork() override { Release(); }
+
+  // Makes the web view for the page in the host's window `parent` at the given size: our editor
+  // process in a window of ours inside it. Nothing when the editor process cannot run here or the
+  // window cannot be made.
+  virtual MakeWebView MakeWebViewFor(std::uint32_t parent, int width, int height);
 
  private:
   static IPlugVST2& Of(vst2::PluginRecord* record) { return *static_cast<IPlugVST2*>(record->object); }
@@ -66,6 +76,8 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   std::intptr_t Dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt);
   void Open();
   void Close();
+  // Lets go of one hold; the last ends the instance.
+  void Release();
   std::intptr_t WriteParamText(std::int32_t opcode, int paramIdx, char* text) const;
   bool SetParamFromText(int paramIdx, const char* text);
   std::intptr_t GetChunk(bool program, void** data);
@@ -87,6 +99,8 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
                          float opt = 0.0f);
   void MakeHostCall(const HostCallQueue::Call& call);
 
+  // The host's hold from creation to its close request, and one per running task of editor work.
+  RefCount mRefCount;
   vst2::HostCallback mHostCallback;
   vst2::PluginRecord mRecord;
   vst2::EditorRect mEditorRect;
@@ -106,7 +120,8 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   std::mutex mChunkMutex;
   StateChunk mProgramChunk;
   StateChunk mBankChunk;
-  // The host's UI thread only.
+  // The host's UI thread only: whether the host has the editor open, and our window in its own.
+  bool mEditorOnHost = false;
   std::unique_ptr<X11ChildWindow> mEditorWindow;
 };
 

@@ -121,11 +121,11 @@ void IPlugVST2::Open() {
   mOpened.store(true, std::memory_order_release);
 }
 
-// Ends the instance: its editor work first, so no task of it runs into a half-destroyed object.
+// From here on our threads leave the host alone; a task of ours that holds the instance ends it.
 void IPlugVST2::Close() {
+  mHostCalls.SetInstanceLive(false);
   CloseEditorWindow();
-  StopEditorWork();
-  delete this;
+  Release();
 }
 
 std::intptr_t IPlugVST2::WriteParamText(std::int32_t opcode, int paramIdx, char* text) const {

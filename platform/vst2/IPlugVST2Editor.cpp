@@ -1,6 +1,7 @@
 // The editor in the host's window: our window inside the host's X11 window, into which the editor
 // process embeds the page. Host UI thread.
 #include <cstdint>
+#include <utility>
 
 #include "platform/vst2/IPlugVST2.h"
 #include "platform/webview/X11ChildWindow.h"
@@ -19,21 +20,31 @@ std::intptr_t IPlugVST2::GetEditorRect(void* ptr) {
 
 // Fails, opening nothing, when the editor process cannot run here or the window cannot be made.
 bool IPlugVST2::OpenEditorWindow(void* parent) {
-  if (mEditorWindow || parent == nullptr || !EditorCanOpen()) return false;
+  if (mEditorOnHost || parent == nullptr) return false;
   const auto parentWindow = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(parent));
-  mEditorWindow = X11ChildWindow::Create(parentWindow, EditorWidth(), EditorHeight());
-  if (!mEditorWindow) return false;
+  MakeWebView make = MakeWebViewFor(parentWindow, EditorWidth(), EditorHeight());
+  if (!make) return false;
+  mEditorOnHost = true;
   // From now on the host's UI thread calls the editor's idle, which makes what our editor thread asks.
   mHostCalls.SetHostCallsOnUiThread(true);
-  OpenEditorInWindow(mEditorWindow->Id());
+  mHostCalls.SetEditorOpen(true);
+  PostToEditor([this, make = std::move(make)] { OpenEditor(make); });
   return true;
 }
 
+IPlugVST2::MakeWebView IPlugVST2::MakeWebViewFor(std::uint32_t parent, int width, int height) {
+  if (!EditorCanOpen()) return {};
+  mEditorWindow = X11ChildWindow::Create(parent, width, height);
+  if (!mEditorWindow) return {};
+  return EditorProcessWebView(mEditorWindow->Id());
+}
+
 void IPlugVST2::CloseEditorWindow() {
-  if (!mEditorWindow) return;
-  PostToEditor([this] { CloseEditor(); });
+  if (!std::exchange(mEditorOnHost, false)) return;
+  mHostCalls.SetEditorOpen(false);
+  BeginEditorClose();
   mHostCalls.SetHostCallsOnUiThread(false);
-  mHostCalls.RunQueued();  // what is left is still for this editor's host
+  mHostCalls.RunQueued();     // what is left is still for this editor's host, on its UI thread
   mHostCalls.EndOpenEdits();  // a drag the page could not finish
   mEditorWindow.reset();
 }

@@ -42,11 +42,6 @@ IPlugVST3::~IPlugVST3() {
   if (mComponentHandler != nullptr) mComponentHandler->release();
 }
 
-void IPlugVST3::StartEditorWork() {
-  IPlugAPIBase::StartEditorWork();
-  AddEditorTimer(kIdlePeriod, [this] { mHostCalls.TellPendingLatency(); });
-}
-
 bool IPlugVST3::RetainForEditorWork() { return mRefCount.TryAdd(); }
 
 // --- FUnknown ---
@@ -88,6 +83,7 @@ uint32 PLUGIN_API IPlugVST3::release() {
 tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
   if (mInitialized) return kResultFalse;
   mInitialized = true;
+  mHostCalls.SetInstanceLive(true);
   FUnknown* host = nullptr;
   if (context != nullptr && context->queryInterface(Vst::IHostApplication::iid, reinterpret_cast<void**>(&host)) == kResultOk) {
     Vst::String128 name{};
@@ -98,7 +94,9 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
   return kResultOk;
 }
 
+// From here on our threads leave the host alone: it may be about to release the instance.
 tresult PLUGIN_API IPlugVST3::terminate() {
+  mHostCalls.SetInstanceLive(false);
   mInitialized = false;
   return kResultOk;
 }
@@ -352,7 +350,9 @@ void IPlugVST3::MakeHostCall(const HostCallQueue::Call& call) {
 }
 
 void IPlugVST3::InformHostOfLatencyChange(int) {
-  if (mProcessThread.IsThisThread()) mHostCalls.MarkLatencyChanged();
+  if (!mProcessThread.IsThisThread()) return;
+  mHostCalls.MarkLatencyChanged();
+  RaiseEditorNotice();
 }
 
 // The editor thread asks; the host hears it on its UI thread when a view is open there.
@@ -365,13 +365,15 @@ void IPlugVST3::RequestHostEditorSize(int width, int height) {
 void IPlugVST3::OnViewAttached(vst3::Vst3EditorView& view, std::uint32_t window, bool runLoopCallsBack) {
   mView = &view;
   mHostCalls.SetHostCallsOnUiThread(runLoopCallsBack);
+  mHostCalls.SetEditorOpen(true);
   OpenEditorInWindow(window);
 }
 
 void IPlugVST3::OnViewRemoved() {
-  PostToEditor([this] { CloseEditor(); });
+  mHostCalls.SetEditorOpen(false);
+  BeginEditorClose();
   mHostCalls.SetHostCallsOnUiThread(false);
-  RunHostCalls();  // what is left is still for this view's host
+  RunHostCalls();              // what is left is still for this view's host, on its UI thread
   mHostCalls.EndOpenEdits();  // a drag the page could not finish
   mView = nullptr;
 }

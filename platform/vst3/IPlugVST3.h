@@ -50,9 +50,6 @@ class IPlugVST3 : private SharedEditorThread,
   IPlugVST3(const InstanceInfo& info, const PluginConfig& config);
   ~IPlugVST3() override;
 
-  // Starts the instance's editor work once it is fully built; the format entry calls it after creation.
-  void StartEditorWork();
-
   // The host bypass parameter's id: right after the plug-in's own.
   Steinberg::Vst::ParamID HostBypassId() const { return static_cast<Steinberg::Vst::ParamID>(NParams()); }
 
@@ -144,6 +141,9 @@ class IPlugVST3 : private SharedEditorThread,
   void InformHostOfLatencyChange(int samples) override;
   // A mode the page picked may ask for another latency.
   void SendParameterValueFromUI(int paramIdx, double normalized) override;
+  // The deferred latency change, told from the editor thread (through the view's run loop while a
+  // view with one is open).
+  void OnEditorNotice() override { mHostCalls.TellPendingLatency(); }
   void RequestHostEditorSize(int width, int height) override;
   // Hosts ask for the tail; there is nothing to tell them.
   void InformHostOfTailChange(int) override {}

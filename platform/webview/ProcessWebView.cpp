@@ -1,11 +1,12 @@
 #include "platform/webview/ProcessWebView.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,42 +17,36 @@
 namespace qt {
 namespace {
 
-// A process that takes no bytes for this long is hung: the session ends.
-constexpr std::chrono::seconds kWriteStallLimit{5};
+using Clock = std::chrono::steady_clock;
+
 // Time a process has to exit after its end of input before it is killed.
 constexpr std::chrono::milliseconds kExitGrace{1000};
 constexpr std::size_t kReadChunkBytes = std::size_t{64} << 10;
 
 int Side(int pixels) { return std::clamp(pixels, 0, kMaxWebViewSide); }
 
-// False when the socket took no bytes within the stall limit.
-bool WaitUntilWritable(int socket) {
-  pollfd writable{.fd = socket, .events = POLLOUT, .revents = 0};
-  const auto limit = static_cast<int>(std::chrono::milliseconds(kWriteStallLimit).count());
-  for (;;) {
-    const int ready = poll(&writable, 1, limit);
-    if (ready >= 0 || errno != EINTR) return ready > 0;
-  }
-}
+bool Retry(ssize_t result) { return result < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK); }
 
 }  // namespace
 
 // What the tasks posted to the editor thread reach; they keep it alive while queued. The web view
-// clears the listener when it goes, so a task that runs later passes nothing on. Editor thread only.
+// clears the listener when it goes (on whatever thread ends it), so a task that runs later passes
+// nothing on. Everything else: editor thread only.
 struct ProcessWebView::Session {
-  IWebViewListener* listener = nullptr;
+  std::atomic<IWebViewListener*> listener = nullptr;
   int pendingLoads = 0;
   bool ended = false;
 
   void Deliver(const WebViewEvent& event) {
-    if (listener == nullptr) return;
+    IWebViewListener* current = listener.load();
+    if (current == nullptr) return;
     switch (event.op) {
       case WebViewEvent::Op::kNavigationCompleted:
         pendingLoads = std::max(pendingLoads - 1, 0);
-        listener->OnNavigationCompleted(event.success);
+        current->OnNavigationCompleted(event.success);
         break;
       case WebViewEvent::Op::kWebMessage:
-        listener->OnWebMessage(event.json);
+        current->OnWebMessage(event.json);
         break;
     }
   }
@@ -60,17 +55,18 @@ struct ProcessWebView::Session {
   void End() {
     if (ended) return;
     ended = true;
-    for (; pendingLoads > 0 && listener != nullptr; --pendingLoads) listener->OnNavigationCompleted(false);
-    if (listener != nullptr) listener->OnWebViewClosed();
+    for (; pendingLoads > 0 && listener.load() != nullptr; --pendingLoads) listener.load()->OnNavigationCompleted(false);
+    if (IWebViewListener* current = listener.load()) current->OnWebViewClosed();
   }
 };
 
 ProcessWebView::ProcessWebView(IWebViewListener& listener, PostToEditor post, const ChildCommand& command,
                                const WebViewWindow& window)
-    : mSession(std::make_shared<Session>(Session{.listener = &listener})), mPost(std::move(post)) {
+    : mSession(std::make_shared<Session>()), mPost(std::move(post)), mWakeUp(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  mSession->listener.store(&listener);
   pid_t child = -1;
   int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
+  if (mWakeUp.Get() >= 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
     mSocket = UniqueFd(ends[0]);
     const UniqueFd childEnd(ends[1]);
     const std::string variable =
@@ -82,7 +78,7 @@ ProcessWebView::ProcessWebView(IWebViewListener& listener, PostToEditor post, co
     return;
   }
   mWritable = true;
-  mReader = std::thread([this, child] { ReadEvents(child); });
+  mIo = std::thread([this, child] { RunIo(child); });
   Send({.op = WebViewCommand::Op::kOpen,
         .parentWindow = window.parent,
         .width = Side(window.width),
@@ -90,17 +86,17 @@ ProcessWebView::ProcessWebView(IWebViewListener& listener, PostToEditor post, co
 }
 
 ProcessWebView::~ProcessWebView() {
-  mSession->listener = nullptr;
-  if (mReader.joinable()) {
+  mSession->listener.store(nullptr);
+  if (mIo.joinable()) {
     shutdown(mSocket.Get(), SHUT_RDWR);
-    mReader.join();
+    mIo.join();
   }
 }
 
 void ProcessWebView::LoadPageFromString(std::string_view html) {
   if (mSession->ended) {
     mPost([session = mSession] {
-      if (session->listener != nullptr) session->listener->OnNavigationCompleted(false);
+      if (IWebViewListener* listener = session->listener.load()) listener->OnNavigationCompleted(false);
     });
     return;
   }
@@ -121,37 +117,93 @@ void ProcessWebView::SetSize(int width, int height) {
 }
 
 void ProcessWebView::Send(const WebViewCommand& command) {
-  if (!mWritable) return;
-  const std::string line = EncodeCommand(command);
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t sent = send(mSocket.Get(), rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent > 0) {
-      rest.remove_prefix(static_cast<std::size_t>(sent));
-      continue;
+  std::string line = EncodeCommand(command);
+  {
+    std::lock_guard lock(mQueueMutex);
+    if (!mWritable) return;
+    if (mQueuedBytes + line.size() > kMaxQueuedBytes) {
+      // A process this far behind is hung: its I/O thread sees the end and ends the session.
+      mWritable = false;
+      shutdown(mSocket.Get(), SHUT_RDWR);
+      return;
     }
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntilWritable(mSocket.Get())) continue;
-    // Gone (EPIPE) or hung: the reader sees the end and ends the session.
-    mWritable = false;
-    shutdown(mSocket.Get(), SHUT_RDWR);
-    return;
+    mQueuedBytes += line.size();
+    mQueue.push_back(std::move(line));
+  }
+  const std::uint64_t one = 1;
+  while (write(mWakeUp.Get(), &one, sizeof one) < 0 && errno == EINTR) {
   }
 }
 
-void ProcessWebView::ReadEvents(pid_t child) {
+std::string ProcessWebView::TakeQueued(std::size_t writtenBytes) {
+  std::lock_guard lock(mQueueMutex);
+  mQueuedBytes -= writtenBytes;
+  if (mQueue.empty()) return {};
+  std::string line = std::move(mQueue.front());
+  mQueue.pop_front();
+  return line;
+}
+
+void ProcessWebView::RunIo(pid_t child) {
   LineBuffer lines(kMaxEventLineBytes);
   std::vector<char> chunk(kReadChunkBytes);
+  std::string writing;
+  std::size_t written = 0;
+  Clock::time_point lastProgress = Clock::now();
   for (;;) {
-    const ssize_t received = recv(mSocket.Get(), chunk.data(), chunk.size(), 0);
-    if (received < 0 && errno == EINTR) continue;
-    if (received <= 0) break;
-    lines.Append(std::string_view(chunk.data(), static_cast<std::size_t>(received)), [&](std::string_view line) {
-      if (std::optional<WebViewEvent> event = DecodeEvent(line)) {
-        mPost([session = mSession, event = std::move(*event)] { session->Deliver(event); });
+    if (written == writing.size()) {
+      const bool wasIdle = writing.empty();
+      writing = TakeQueued(writing.size());
+      written = 0;
+      if (wasIdle) lastProgress = Clock::now();  // the stall clock starts when bytes wait
+    }
+    const bool waiting = !writing.empty();
+    int timeout = -1;
+    if (waiting) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastProgress + kWriteStallLimit - Clock::now());
+      if (left.count() <= 0) break;  // the process took nothing for the limit: hung
+      timeout = static_cast<int>(left.count());
+    }
+    pollfd watched[] = {{.fd = mSocket.Get(), .events = static_cast<short>(POLLIN | (waiting ? POLLOUT : 0)), .revents = 0},
+                        {.fd = mWakeUp.Get(), .events = POLLIN, .revents = 0}};
+    if (poll(watched, 2, timeout) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (watched[1].revents & POLLIN) {
+      std::uint64_t count = 0;
+      if (read(mWakeUp.Get(), &count, sizeof count) < 0) count = 0;  // nothing was pending
+    }
+    if (waiting && (watched[0].revents & POLLOUT)) {
+      const ssize_t sent = send(mSocket.Get(), writing.data() + written, writing.size() - written,
+                                MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent > 0) {
+        written += static_cast<std::size_t>(sent);
+        lastProgress = Clock::now();
+      } else if (!Retry(sent)) {
+        break;  // gone
       }
-    });
+    }
+    if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      const ssize_t received = recv(mSocket.Get(), chunk.data(), chunk.size(), MSG_DONTWAIT);
+      if (received == 0 || (received < 0 && !Retry(received))) break;
+      if (received > 0) {
+        lines.Append(std::string_view(chunk.data(), static_cast<std::size_t>(received)), [&](std::string_view line) {
+          if (std::optional<WebViewEvent> event = DecodeEvent(line)) {
+            mPost([session = mSession, event = std::move(*event)] { session->Deliver(event); });
+          }
+        });
+      }
+    }
   }
+  {
+    std::lock_guard lock(mQueueMutex);
+    mWritable = false;
+    mQueue.clear();
+    mQueuedBytes = 0;
+  }
+  // The process sees end of input whatever ended the session.
+  shutdown(mSocket.Get(), SHUT_RDWR);
   mPost([session = mSession] { session->End(); });
   ReapChild(child, kExitGrace);
 }

@@ -3,8 +3,13 @@
 // size request once per new size, and only while its view is the stored one.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +36,66 @@ class RecordingViewContainer final : public AAX_IViewContainer {
 
  private:
   std::uintptr_t mWindow;
+};
+
+// The host's side of the instance: writes down what it is told ("touch ID", "value ID V",
+// "release ID", "latency N") with the thread it came on. Its latency handler can be made to take
+// the host's own lock, as a host's may.
+class HostController final : public AAX_IController {
+ public:
+  struct Told {
+    std::string what;
+    std::thread::id thread;
+  };
+
+  std::recursive_mutex hostLock;
+  std::atomic<bool> lockInLatencyHandler{false};
+  std::atomic<bool> inLatencyHandler{false};
+
+  std::vector<Told> Take() {
+    std::lock_guard lock(mMutex);
+    return std::exchange(mTold, {});
+  }
+  // The parameter notices only: the latency the opening's reset found comes whenever it comes.
+  std::vector<Told> TakeEdits() {
+    std::vector<Told> edits = Take();
+    std::erase_if(edits, [](const Told& told) { return told.what.rfind("latency", 0) == 0; });
+    return edits;
+  }
+
+  AAX_Result GetSampleRate(double* rate) const override {
+    *rate = 48000.0;
+    return AAX_SUCCESS;
+  }
+  AAX_Result GetHostName(char* name, std::uint32_t) const override {
+    name[0] = '\0';
+    return AAX_SUCCESS;
+  }
+  AAX_Result SetSignalLatency(std::int32_t samples) override {
+    inLatencyHandler.store(true);
+    if (lockInLatencyHandler.load()) {
+      const std::lock_guard hold(hostLock);
+      Tell("latency " + std::to_string(samples));
+    } else {
+      Tell("latency " + std::to_string(samples));
+    }
+    return AAX_SUCCESS;
+  }
+  AAX_Result TouchParameter(const char* paramId) override { return Tell(std::string("touch ") + paramId); }
+  AAX_Result SetParameterNormalizedValue(const char* paramId, double normalized) override {
+    return Tell(std::string("value ") + paramId + " " + std::to_string(normalized));
+  }
+  AAX_Result ReleaseParameter(const char* paramId) override { return Tell(std::string("release ") + paramId); }
+
+ private:
+  AAX_Result Tell(std::string what) {
+    std::lock_guard lock(mMutex);
+    mTold.push_back({std::move(what), std::this_thread::get_id()});
+    return AAX_SUCCESS;
+  }
+
+  std::mutex mMutex;
+  std::vector<Told> mTold;
 };
 
 // The editor object with the page on a recording web view in place of the editor process.
@@ -155,31 +220,115 @@ TEST_F(AaxEditorTest, NothingReachesAContainerAfterItsViewWentOrBeforeTheNextIsS
   EXPECT_EQ(mFirst.sizes, (std::vector<std::pair<float, float>>{{1200.0f, 800.0f}}));
 }
 
-// The page's drag reaches the host as a touch and updates; one the page leaves open is released
-// when its view goes. A preset the page loads reaches the host as an update of each value it
-// changed, and touches nothing.
+// The page's drag reaches the host at its timer call as a touch and updates; one the page leaves
+// open is released when its view goes. A preset the page loads reaches the host as an update of
+// each value it changed, and touches nothing.
 TEST_F(AaxEditorTest, PageEditsAndPresetsReachTheHostAsTouchesAndUpdates) {
-  RecordingController host;
+  HostController host;
   ASSERT_EQ(mEffect->Initialize(&host), AAX_SUCCESS);
+  const auto told = [&host] {
+    std::vector<std::string> what;
+    for (const HostController::Told& entry : host.TakeEdits()) what.push_back(entry.what);
+    return what;
+  };
   mGui->SetViewContainer(&mFirst);
   OnEditorThread([this] {
     mGui->page->CompleteNavigation(true);
     mGui->page->PostWebMessage(R"({"msg":"BPCFUI","paramIdx":6})");
     mGui->page->PostWebMessage(R"({"msg":"SPVFUI","paramIdx":6,"value":0.6})");
   });
+  mGui->TimerWakeup();
   // "Input" is parameter "7"; "Link I/O" moves "Output" ("8") with it.
-  EXPECT_EQ(host.TakeTold(), (std::vector<std::string>{"touch 7", "value 7 0.600000", "value 8 0.400000"}));
+  EXPECT_EQ(told(), (std::vector<std::string>{"touch 7", "value 7 0.600000", "value 8 0.400000"}));
   mGui->SetViewContainer(nullptr);
-  EXPECT_EQ(host.TakeTold(), std::vector<std::string>{"release 7"});
+  EXPECT_EQ(told(), std::vector<std::string>{"release 7"});
 
   mGui->SetViewContainer(&mSecond);
   OnEditorThread([this] {
     mGui->page->CompleteNavigation(true);
     mGui->page->PostWebMessage(R"({"msg":"SAMFUI","msgTag":100,"ctrlTag":-1,"data":"RW1wdHk="})");  // "Empty"
   });
-  EXPECT_EQ(host.TakeTold(), (std::vector<std::string>{"value 7 0.500000", "value 8 0.500000"}));
+  mGui->TimerWakeup();
+  EXPECT_EQ(told(), (std::vector<std::string>{"value 7 0.500000", "value 8 0.500000"}));
   mGui->SetViewContainer(nullptr);
   EXPECT_EQ(mEffect->Uninitialize(), AAX_SUCCESS);
+}
+
+// What the page asks of the host waits for the host's timer call on its own thread; once the
+// view's removal began, the page reaches the host no more.
+TEST_F(AaxEditorTest, ThePagesEditsReachTheHostAtItsTimerCallAndNoneOnceTheViewIsGone) {
+  HostController host;
+  ASSERT_EQ(mEffect->Initialize(&host), AAX_SUCCESS);
+  mGui->SetViewContainer(&mFirst);
+  const auto post = [this] { mGui->page->PostWebMessage(R"({"msg":"SPVFUI","paramIdx":6,"value":0.75})"); };
+  const auto drag = [&] { OnEditorThread(post); };
+  drag();
+  EXPECT_TRUE(host.TakeEdits().empty());
+  mGui->TimerWakeup();
+  const std::vector<HostController::Told> told = host.TakeEdits();
+  std::vector<std::string> what;
+  for (const auto& entry : told) {
+    what.push_back(entry.what);
+    EXPECT_EQ(entry.thread, std::this_thread::get_id()) << entry.what;
+  }
+  // "Input" moves "Output" by its link: both reach the host.
+  EXPECT_EQ(what, (std::vector<std::string>{"value 7 0.750000", "value 8 0.250000"}));
+
+  drag();  // waits for the host's timer call, which never comes before the removal
+  // A message the editor thread takes up only once the removal began (the page still there).
+  std::promise<void> removing;
+  std::promise<void> delivered;
+  mPlug->PostToEditor([&] {
+    removing.get_future().wait();
+    post();
+    delivered.set_value();
+  });
+  mGui->SetViewContainer(nullptr);
+  EXPECT_EQ(host.TakeEdits().size(), 2u) << "what waited is made as the view goes, on the host's thread";
+  removing.set_value();
+  delivered.get_future().wait();
+  mGui->TimerWakeup();
+  EXPECT_TRUE(host.TakeEdits().empty());
+  mEffect->Uninitialize();
+}
+
+// A latency change found on the audio thread reaches the host from our editor thread. A host that
+// holds its own lock around Uninitialize and takes it in its latency handler: Uninitialize must not
+// wait for that call.
+TEST_F(AaxEditorTest, UninitializeWaitsForNoHostCallUnderWay) {
+  HostController host;
+  const auto toldLatency = [&host] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!host.inLatencyHandler.load() && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return host.inLatencyHandler.exchange(false);
+  };
+  ASSERT_EQ(mEffect->Initialize(&host), AAX_SUCCESS);
+  ASSERT_TRUE(toldLatency()) << "the initial reset's latency never reached the host";
+  host.Take();
+  host.lockInLatencyHandler.store(true);
+  ASSERT_EQ(mEffect->UpdateParameterNormalizedValue("12", 0.0), AAX_SUCCESS);  // "None"
+  std::vector<float> samples(64, 0.25f);
+  const float* const inputs[] = {samples.data(), samples.data()};
+  float* const outputs[] = {samples.data(), samples.data()};
+  {
+    const std::lock_guard hold(host.hostLock);
+    mEffect->RenderAudio(inputs, 2, outputs, 2, 64);  // reconfigures: the latency changes here
+    ASSERT_TRUE(toldLatency()) << "the latency change never reached the host";
+    auto uninitialized = std::async(std::launch::async, [this] { return mEffect->Uninitialize(); });
+    if (uninitialized.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "Uninitialize waited for a host call that waits for the host's lock";
+      std::_Exit(1);  // the stuck threads would hang the test program
+    }
+    EXPECT_EQ(uninitialized.get(), AAX_SUCCESS);
+  }
+  // The call under way ends once the host lets go of its lock; nothing follows it.
+  OnEditorThread([] {});
+  const std::vector<HostController::Told> told = host.Take();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].what, "latency 0");
+  EXPECT_NE(told[0].thread, std::this_thread::get_id());
 }
 
 TEST_F(AaxEditorTest, HighlightRequestsSucceedThroughTheViewObject) {

@@ -122,5 +122,16 @@ TEST_F(MetersAndCurveTest, InfiniteSamplesStillSendNumbers) {
   EXPECT_EQ(calls[4].args[1], loudest);  // a gain of 0
 }
 
+// No tick runs while the editor is closed: what was collected meanwhile is let go at the opening,
+// and the first tick shows only the open editor's time.
+TEST_F(MetersAndCurveTest, AnOpeningShowsNoPeaksFromWhileTheEditorWasClosed) {
+  mEffect->CloseEditor();
+  Process({{-0.5, 0.25}, {0.5, 0.0}});
+  Open();
+  const std::vector<PageCall> calls = TickCalls();
+  ASSERT_EQ(Names(calls), "SAMFD SCVFD SCVFD SCVFD SCVFD SCVFD");  // the curve, marked by the opening
+  for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(calls[i].args[1], "-60.000000") << calls[i].args[0];
+}
+
 }  // namespace
 }  // namespace qt

@@ -103,7 +103,7 @@ class EditorDriver {
     QuorvaTrelix* effect = mEffect.get();
     const WebViewWindow window{.parent = 0, .width = effect->EditorWidth(), .height = effect->EditorHeight()};
     effect->OpenEditor([this, effect, window](IWebViewListener& listener) {
-      const auto post = [effect](EditorLoop::Task task) { effect->PostToEditor(std::move(task)); };
+      const auto post = [effect](EditorLoop::Task task) { effect->PostFromPage(std::move(task)); };
       return std::make_unique<ProcessWebView>(listener, post, mPage, window);
     });
   }

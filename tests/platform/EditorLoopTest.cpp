@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +102,131 @@ TEST(EditorLoopTest, RemovingAnOwnerWaitsForItsRunningTask) {
   EXPECT_FALSE(loop.IsLoopThread());
   loop.RemoveOwner(&owner);
   EXPECT_TRUE(finished.load());
+  loop.Stop();
+  thread.join();
+}
+
+// A stall (a task that takes long, a debugger) makes a timer late by many periods: it ticks once,
+// then again on its own phase, never once per missed period in a burst.
+TEST(EditorLoopTest, ATimerThatFellBehindTicksOnceAndKeepsItsPhase) {
+  using Clock = std::chrono::steady_clock;
+  EditorLoop loop;
+  std::thread thread([&] { loop.Run(); });
+  std::mutex mutex;
+  std::vector<Clock::time_point> ticks;
+  std::promise<void> enough;
+  loop.AddTimer(Ms(10), [&] {
+    std::lock_guard lock(mutex);
+    ticks.push_back(Clock::now());
+    if (ticks.size() == 4) enough.set_value();
+  });
+  loop.Post([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+  enough.get_future().wait();
+  loop.Stop();
+  thread.join();
+  // The first tick comes right after the stall, each later one a period after the one before.
+  for (std::size_t i = 1; i < ticks.size(); ++i) {
+    EXPECT_GE(ticks[i] - ticks[i - 1], std::chrono::milliseconds(5)) << "tick " << i;
+  }
+}
+
+TEST(EditorLoopTest, FindsTheNextOfManyTimersAndRemovesThemByOwner) {
+  EditorLoop loop;
+  std::vector<int> order;
+  const int owners[3] = {};
+  for (int i = 0; i < 300; ++i) {
+    loop.AddTimer(Ms(1000 - i), [&order, i] { order.push_back(i); }, &owners[i % 3]);
+  }
+  loop.RemoveOwner(&owners[1]);
+  loop.AdvanceBy(Ms(705));
+  // Periods 701 to 705 fall due, in time order; those of owner 1 (timers 295 and 298) are gone.
+  EXPECT_EQ(order, (std::vector<int>{299, 297, 296}));
+}
+
+// Work raised where nothing may lock or allocate reaches the loop at its next look (any turn), as a
+// task of its owner, once however often it was raised.
+TEST(EditorLoopTest, RaisedNoticesArePostedOnceAtTheNextLook) {
+  EditorLoop loop;
+  const int owner = 0;
+  std::vector<std::string> ran;
+  EditorLoop::Notice first(loop, [&] { ran.push_back("first"); }, &owner);
+  EditorLoop::Notice second(loop, [&] { ran.push_back("second"); });
+  EditorLoop::Notice third(loop, [&] { ran.push_back("third"); });
+  first.Raise();
+  first.Raise();
+  third.Raise();
+  EXPECT_TRUE(ran.empty());
+  loop.AdvanceBy(Ms(0));
+  std::sort(ran.begin(), ran.end());
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "third"}));
+
+  // Raised again after it was posted: posted again. A stopped notice is taken out of the look, the
+  // others it was raised with stay; a posted task goes with its owner.
+  ran.clear();
+  first.Raise();
+  second.Raise();
+  third.Raise();
+  third.Stop();
+  third.Raise();
+  loop.AdvanceBy(Ms(0));
+  std::sort(ran.begin(), ran.end());
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+  ran.clear();
+  first.Raise();
+  loop.RemoveOwner(&owner);  // nothing posted yet: the look after it posts the task
+  loop.AdvanceBy(Ms(0));
+  EXPECT_EQ(ran, std::vector<std::string>{"first"});
+}
+
+// Raised while the loop sleeps with nothing else to do: its periodic look finds them.
+TEST(EditorLoopTest, NoticesRaisedOnAnotherThreadAllArrive) {
+  EditorLoop loop;
+  std::thread thread([&] { loop.Run(); });
+  constexpr int kNotices = 8;
+  std::atomic<int> seen[kNotices] = {};
+  std::vector<std::unique_ptr<EditorLoop::Notice>> notices;
+  for (int i = 0; i < kNotices; ++i) {
+    notices.push_back(std::make_unique<EditorLoop::Notice>(loop, [&seen, i] { ++seen[i]; }));
+  }
+  std::thread raiser([&] {
+    for (int round = 0; round < 2000; ++round) notices[static_cast<std::size_t>(round % kNotices)]->Raise();
+  });
+  raiser.join();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int i = 0; i < kNotices; ++i) {
+    while (seen[i].load() == 0 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    EXPECT_GE(seen[i].load(), 1) << i;
+  }
+  notices.clear();
+  loop.Stop();
+  thread.join();
+}
+
+// The host begins to close: queued tasks of the editor go, and one that runs (it may be inside a
+// call into the host, which waits for the host's lock) is not waited for.
+TEST(EditorLoopTest, DiscardingAnOwnersTasksWaitsForNoneThatRuns) {
+  EditorLoop loop;
+  std::thread thread([&] { loop.Run(); });
+  const int owner = 0;
+  std::promise<void> started;
+  std::promise<void> release;
+  std::atomic<int> ran{0};
+  loop.Post(
+      [&] {
+        started.set_value();
+        release.get_future().wait();
+        ++ran;
+      },
+      &owner);
+  loop.Post([&] { ++ran; }, &owner);
+  started.get_future().wait();
+  loop.DiscardTasks(&owner);
+  release.set_value();
+  loop.WaitForRunningWork();
+  std::promise<void> drained;
+  loop.Post([&] { drained.set_value(); });
+  drained.get_future().wait();
+  EXPECT_EQ(ran.load(), 1);
   loop.Stop();
   thread.join();
 }

@@ -354,15 +354,28 @@ TEST_F(PluginBaseTest, EditorInitFunctionRunsWhenTheEditorIsReady) {
   EXPECT_EQ(runs, 1);
 }
 
-TEST(IdleTimerTest, TicksEvery50MillisecondsFromConstructionToDestruction) {
+// With the editor closed an instance costs the loop nothing; open, it ticks every 50 ms, after one
+// tick at the opening that lets go of what was collected while it was closed.
+TEST(IdleTimerTest, TicksEvery50MillisecondsWhileTheEditorIsOpenOnly) {
   EditorLoop loop;
   auto plugin = std::make_unique<LoggingPlugin>(InstanceInfo{&loop});
-  loop.AdvanceBy(EditorLoop::Duration(49));
-  EXPECT_EQ(plugin->idleTicks, 0);
-  loop.AdvanceBy(EditorLoop::Duration(1));
-  EXPECT_EQ(plugin->idleTicks, 1);
   loop.AdvanceBy(EditorLoop::Duration(1000));
-  EXPECT_EQ(plugin->idleTicks, 21);
+  EXPECT_EQ(plugin->idleTicks, 0);
+  test::OpenRecordedEditor(*plugin);
+  EXPECT_EQ(plugin->idleTicks, 1);
+  loop.AdvanceBy(EditorLoop::Duration(49));
+  EXPECT_EQ(plugin->idleTicks, 1);
+  loop.AdvanceBy(EditorLoop::Duration(1));
+  EXPECT_EQ(plugin->idleTicks, 2);
+  loop.AdvanceBy(EditorLoop::Duration(1000));
+  EXPECT_EQ(plugin->idleTicks, 22);
+  plugin->CloseEditor();
+  loop.AdvanceBy(EditorLoop::Duration(1000));
+  EXPECT_EQ(plugin->idleTicks, 22);
+  test::OpenRecordedEditor(*plugin).Close();  // the page's process ended: no ticks for it either
+  loop.AdvanceBy(EditorLoop::Duration(1000));
+  EXPECT_EQ(plugin->idleTicks, 23);
+  test::OpenRecordedEditor(*plugin);
   plugin.reset();
   loop.AdvanceBy(EditorLoop::Duration(1000));  // the timer went with the instance
 }

@@ -230,5 +230,21 @@ TEST_F(Vst3BundleTest, ALatencyChangeOnlyABlockMadeReachesTheHostOutsideProcess)
   EXPECT_EQ(instance->Processor()->getLatencySamples(), 0u);
 }
 
+// Once the host began terminating the instance our threads leave it alone: a change the last block
+// found is told no more, the host being about to let the instance go.
+TEST_F(Vst3BundleTest, NoLatencyChangeReachesTheHostFromOurThreadsOnceItTerminates) {
+  auto instance = NewPreparedInstance(2);
+  ASSERT_FALSE(AwaitRestarts(*instance).empty());  // the set-up's own change from 0
+  instance->Handler().Clear();
+  ParameterChanges changes;
+  changes.Add(kOversampling, 0, 0.0);
+  Planar block(2, 64);
+  ASSERT_EQ(instance->Process(block.Pointers(), block.Pointers(), 64, &changes, nullptr), kResultOk);
+  instance->Component()->setActive(false);
+  instance->Component()->terminate();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // beyond the editor thread's next look
+  EXPECT_TRUE(instance->Handler().Restarts().empty());
+}
+
 }  // namespace
 }  // namespace qt::host

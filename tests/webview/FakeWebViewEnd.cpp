@@ -8,6 +8,8 @@
 //   deaf      after the facts reads nothing, and ends when the plug-in side shuts the socket
 //   --probe   the editor's start-up check: exits with 0 when it was started as the editor is (only
 //             standard input, output and error open; none of the host's loader or GTK settings)
+//   drag      after the facts posts "SPVFUI" for parameter 0 over and over (a fader dragged for
+//             good), dropping what it receives, until end of input
 #include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -110,6 +112,19 @@ void EchoUntilEndOfInput(int fd) {
   }
 }
 
+void DragUntilEndOfInput(int fd) {
+  std::string chunk(std::size_t{64} << 10, '\0');
+  for (int i = 0;; ++i) {
+    pollfd readable{.fd = fd, .events = POLLIN, .revents = 0};
+    if (poll(&readable, 1, 0) > 0) {
+      const ssize_t received = recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
+      if (received == 0 || (received < 0 && errno != EINTR && errno != EAGAIN)) return;
+    }
+    Post(fd, Json{{"msg", "SPVFUI"}, {"paramIdx", 0}, {"value", (i % 100) / 100.0}}.dump());
+    usleep(100);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,6 +135,10 @@ int main(int argc, char** argv) {
   const int fd = std::atoi(descriptor);
   if (mode == "garbage") WriteGarbage(fd);
   Post(fd, StartFacts().dump());
+  if (mode == "drag") {
+    DragUntilEndOfInput(fd);
+    return 0;
+  }
   if (mode == "deaf") {
     pollfd hangUp{.fd = fd, .events = POLLRDHUP, .revents = 0};
     while (poll(&hangUp, 1, -1) < 0 && errno == EINTR) {

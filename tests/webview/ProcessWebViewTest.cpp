@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <memory>
@@ -102,15 +103,45 @@ TEST_F(ProcessWebViewTest, AProcessThatEndsOrNeverStartsFailsEveryLoadAndCloses)
   }
 }
 
-TEST_F(ProcessWebViewTest, AProcessThatStopsReadingEndsTheSessionInsteadOfHoldingTheEditorThread) {
+// Editor processes share the editor thread: one that stops reading must hold up neither that thread
+// nor the other sessions, and its own session ends alone once it took nothing for the stall limit.
+TEST_F(ProcessWebViewTest, AProcessThatStopsReadingEndsItsSessionAloneWithoutHoldingTheEditorThread) {
+  using Clock = std::chrono::steady_clock;
   auto view = Open(FakeEnd("deaf"));
+  WebViewEventLog otherEvents;
+  auto other = std::make_unique<ProcessWebView>(otherEvents, PostTo(mLoop), FakeEnd("echo"), kWindow);
   ASSERT_TRUE(TurnUntilEntries(1));
-  // Far more than the socket holds: the write gives up after the stall limit.
-  view->LoadPageFromString(std::string(kMaxCommandLineBytes, 'x'));
-  view->EvaluateJavaScript("SPVFD(0, 0.000000)");
+  // More than the socket holds: the writes queue, and the calls return without waiting for it.
+  const auto start = Clock::now();
+  view->LoadPageFromString(std::string(std::size_t{1} << 20, 'x'));
+  for (int i = 0; i < 100; ++i) view->EvaluateJavaScript("SPVFD(0, 0.000000)");
+  EXPECT_LT(Clock::now() - start, ProcessWebView::kWriteStallLimit / 2);
+
+  // Meanwhile the other session goes on; then the stalled one ends, and only it.
+  other->EvaluateJavaScript("still here");
+  ASSERT_TRUE(TurnUntil(mLoop, [&] { return otherEvents.entries.size() >= 3; }));
+  EXPECT_EQ(otherEvents.entries.back(), Echo({.op = Op::kEvaluate, .text = "still here"}));
+  EXPECT_EQ(mEvents.entries.size(), 1u);
   ASSERT_TRUE(TurnUntilEntries(3));
+  EXPECT_GE(Clock::now() - start, ProcessWebView::kWriteStallLimit);
   EXPECT_EQ(std::vector(mEvents.entries.begin() + 1, mEvents.entries.end()),
             (std::vector<std::string>{"navigation failed", "closed"}));
+  other->EvaluateJavaScript("and still");
+  ASSERT_TRUE(TurnUntil(mLoop, [&] { return otherEvents.entries.size() >= 4; }));
+  EXPECT_EQ(otherEvents.entries.back(), Echo({.op = Op::kEvaluate, .text = "and still"}));
+}
+
+// Queued beyond its bound (a process this far behind is hung): the session ends at once.
+TEST_F(ProcessWebViewTest, ASessionFallingTooFarBehindEndsAtOnce) {
+  const auto start = std::chrono::steady_clock::now();
+  auto view = Open(FakeEnd("deaf"));
+  ASSERT_TRUE(TurnUntilEntries(1));
+  const std::string page(std::size_t{1} << 20, 'x');
+  for (std::size_t queued = 0; queued <= ProcessWebView::kMaxQueuedBytes; queued += page.size()) {
+    view->LoadPageFromString(page);
+  }
+  ASSERT_TRUE(TurnUntil(mLoop, [&] { return !mEvents.entries.empty() && mEvents.entries.back() == "closed"; }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, ProcessWebView::kWriteStallLimit);
 }
 
 TEST_F(ProcessWebViewTest, DestructionEndsAndReapsTheProcessAndDropsReportsStillQueued) {

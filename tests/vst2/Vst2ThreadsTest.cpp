@@ -1,0 +1,168 @@
+// The VST 2 wrapper between the host's threads and ours, with the effect on it: a host that closes
+// the editor and the instance while the page drags a fader, and two host threads setting a link
+// leader at once. Run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "effect/ParamIndex.h"
+#include "effect/QuorvaTrelix.h"
+#include "platform/webview/ProcessWebView.h"
+#include "tests/support/LockCounter.h"
+#include "tests/support/TempDataHome.h"
+
+namespace qt {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The effect on the VST 2 wrapper whose page is the fake page end, dragging "Positive knee width"
+// for good ("Link knee" is on, so every value moves "Negative knee width" too).
+class DraggedEffect final : public QuorvaTrelix {
+ public:
+  explicit DraggedEffect(vst2::HostCallback host) : QuorvaTrelix(Info(host)) {}
+
+  static InstanceInfo Info(vst2::HostCallback host) {
+    InstanceInfo info;
+    info.hostCallback = reinterpret_cast<void (*)()>(host);
+    return info;
+  }
+
+ protected:
+  MakeWebView MakeWebViewFor(std::uint32_t, int, int) override {
+    return [this](::qt::IWebViewListener& listener) {
+      const auto post = [this](EditorLoop::Task task) { PostFromPage(std::move(task)); };
+      return std::make_unique<ProcessWebView>(listener, post, ChildCommand{QT_FAKE_WEBVIEW_END, {"drag"}},
+                                              WebViewWindow{});
+    };
+  }
+};
+
+bool IsEdit(std::int32_t opcode) {
+  return opcode == vst2::kHostAutomate || opcode == vst2::kHostBeginEdit || opcode == vst2::kHostEndEdit;
+}
+
+// A host that holds its own lock around every dispatcher call and takes it in its edit handlers,
+// writing down the edits that reach it from any thread but its closing one once its close began.
+struct LockingHost {
+  std::recursive_mutex lock;
+  std::atomic<int> edits{0};
+  std::atomic<bool> closeBegan{false};
+  std::atomic<std::thread::id> closingThread{};
+  std::atomic<int> editsFromOthersAfterClose{0};
+};
+LockingHost* gLockingHost = nullptr;
+
+std::intptr_t LockingHostCallback(vst2::PluginRecord*, std::int32_t opcode, std::int32_t, std::intptr_t, void*,
+                                  float) {
+  LockingHost& host = *gLockingHost;
+  if (!IsEdit(opcode)) return 0;
+  if (host.closeBegan.load() && host.closingThread.load() != std::this_thread::get_id()) {
+    ++host.editsFromOthersAfterClose;
+  }
+  const std::lock_guard hold(host.lock);
+  ++host.edits;
+  return 0;
+}
+
+// While the page drags, the host closes the editor and then the instance from a thread that holds
+// its lock: nothing of ours may wait for a task stuck in the host's edit handler, and no edit may
+// reach the host from our threads once the close began.
+TEST(Vst2ThreadsTest, ClosingWhileThePageDragsNeverWaitsForAHostCallAndMakesNoneAfterwards) {
+  const test::TempDataHome dataHome;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    LockingHost host;
+    gLockingHost = &host;
+    auto* effect = new DraggedEffect(&LockingHostCallback);
+    vst2::PluginRecord& record = effect->Record();
+    const auto dispatch = [&](std::int32_t opcode, void* ptr = nullptr) {
+      const std::lock_guard hold(host.lock);
+      return record.dispatcher(&record, opcode, 0, 0, ptr, 0.0f);
+    };
+    dispatch(vst2::kOpOpen);
+    int window = 0;
+    ASSERT_EQ(dispatch(vst2::kOpEditOpen, &window), 1);
+    // The host's UI thread idles the editor while the page's edits come in.
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (host.edits.load() < 60 && std::chrono::steady_clock::now() < giveUp) {
+      dispatch(vst2::kOpEditIdle);
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_GE(host.edits.load(), 60) << "the page's drag never reached the host";
+
+    // The shared editor thread is busy for a while (another instance's work), so the page's
+    // messages queue up; the host closes meanwhile, with more of its own calls before the last.
+    effect->PostToEditor([] { std::this_thread::sleep_for(150ms); });
+    std::this_thread::sleep_for(50ms);
+    auto closed = std::async(std::launch::async, [&] {
+      const std::lock_guard hold(host.lock);
+      host.closingThread.store(std::this_thread::get_id());
+      host.closeBegan.store(true);
+      record.dispatcher(&record, vst2::kOpEditClose, 0, 0, nullptr, 0.0f);
+      record.dispatcher(&record, vst2::kOpMainsChanged, 0, 0, nullptr, 0.0f);
+      std::this_thread::sleep_for(200ms);
+      record.dispatcher(&record, vst2::kOpClose, 0, 0, nullptr, 0.0f);
+    });
+    if (closed.wait_for(10s) != std::future_status::ready) {
+      ADD_FAILURE() << "the close waited for a task inside a host call that waits for the host's lock";
+      std::_Exit(1);  // the stuck threads would hang the test program
+    }
+    std::this_thread::sleep_for(100ms);  // a late edit of ours would arrive meanwhile
+    EXPECT_EQ(host.editsFromOthersAfterClose.load(), 0);
+  }
+}
+
+// A host that counts, without a lock of its own, the edits reaching it.
+struct CountingHost {
+  std::atomic<int> automates{0};
+  std::atomic<int> beginsAndEnds{0};
+};
+CountingHost* gCountingHost = nullptr;
+
+std::intptr_t CountingHostCallback(vst2::PluginRecord*, std::int32_t opcode, std::int32_t, std::intptr_t, void*,
+                                   float) {
+  if (opcode == vst2::kHostAutomate) ++gCountingHost->automates;
+  if (opcode == vst2::kHostBeginEdit || opcode == vst2::kHostEndEdit) ++gCountingHost->beginsAndEnds;
+  return 0;
+}
+
+// "Positive ceiling" set on two threads at once, with "Link ceiling" on: each setting thread tells
+// the host of the follower its value moved, itself, as a plain automate (the host's own value is no
+// edit of the plug-in's); neither takes a lock, since a host may set parameters on its audio thread.
+TEST(Vst2ThreadsTest, TwoThreadsSettingALeaderAtOnceEachReportTheFollowerThemselvesWithoutALock) {
+  const test::TempDataHome dataHome;
+  CountingHost host;
+  gCountingHost = &host;
+  vst2::PluginRecord& record = (new DraggedEffect(&CountingHostCallback))->Record();
+  record.dispatcher(&record, vst2::kOpOpen, 0, 0, nullptr, 0.0f);  // its announcement is an edit of its own
+  host.automates.store(0);
+  host.beginsAndEnds.store(0);
+  constexpr int kSets = 100000;
+  std::atomic<long> locks{0};
+  std::atomic<int> ready{0};
+  const auto setLeader = [&](float base) {
+    for (++ready; ready.load() < 2;) {
+    }
+    for (int i = 0; i < kSets; ++i) {
+      locks += test::LocksDuring(
+          [&] { record.setParameter(&record, kPositiveCeiling, base + static_cast<float>(i % 100) / 1000.0f); });
+    }
+  };
+  std::thread other(setLeader, 0.5f);
+  setLeader(0.1f);
+  other.join();
+  EXPECT_EQ(locks.load(), 0);
+  EXPECT_EQ(host.beginsAndEnds.load(), 0);
+  EXPECT_EQ(host.automates.load(), 2 * kSets);
+  record.dispatcher(&record, vst2::kOpClose, 0, 0, nullptr, 0.0f);
+}
+
+}  // namespace
+}  // namespace qt
