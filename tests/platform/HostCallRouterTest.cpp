@@ -47,6 +47,7 @@ TEST_F(HostCallRouterTest, AValueOutsideAnEditIsAnEditOfItsOwn) {
 // it as one edit of its own that ends with the page's last edit; a second begin or a stray end of
 // the page changes nothing.
 TEST_F(HostCallRouterTest, APageEditIsOneEditAndTheFollowersItMovesJoinIt) {
+  mRouter.SetEditorOpen(true);
   OnEditorThread([this] {
     mRouter.BeginEdit(0);
     mRouter.BeginEdit(0);

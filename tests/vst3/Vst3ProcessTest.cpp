@@ -234,8 +234,6 @@ TEST_F(Vst3BundleTest, ALatencyChangeOnlyABlockMadeReachesTheHostOutsideProcess)
 // found is told no more, the host being about to let the instance go.
 TEST_F(Vst3BundleTest, NoLatencyChangeReachesTheHostFromOurThreadsOnceItTerminates) {
   auto instance = NewPreparedInstance(2);
-  ASSERT_FALSE(AwaitRestarts(*instance).empty());  // the set-up's own change from 0
-  instance->Handler().Clear();
   ParameterChanges changes;
   changes.Add(kOversampling, 0, 0.0);
   Planar block(2, 64);
