@@ -72,12 +72,15 @@ class HostController final : public AAX_IController {
     return AAX_SUCCESS;
   }
   AAX_Result SetSignalLatency(std::int32_t samples) override {
-    inLatencyHandler.store(true);
+    // The flag is raised once the call is recorded, or, when the handler is to wait for the host's
+    // lock, before it waits there.
     if (lockInLatencyHandler.load()) {
+      inLatencyHandler.store(true);
       const std::lock_guard hold(hostLock);
       Tell("latency " + std::to_string(samples));
     } else {
       Tell("latency " + std::to_string(samples));
+      inLatencyHandler.store(true);
     }
     return AAX_SUCCESS;
   }
