@@ -13,8 +13,10 @@ using namespace qt::aax;
 
 static_assert(std::is_same_v<decltype(&DescribeAaxEffect), DescribeEffects>);
 
-QT_ACF_EXPORT AAX_Result ACFRegisterPlugin(IACFUnknown* host, AAX_ICollection** definition) {
+QT_ACF_EXPORT AAX_Result ACFRegisterPlugin(IACFUnknown* host, AAX_ICollection** definition) try {
   return RegisterPlugin(host, definition, &DescribeAaxEffect);
+} catch (...) {  // the host's collection or trace facility threw: nothing may unwind into the host
+  return AAX_ERROR_UNKNOWN_EXCEPTION;
 }
 
 QT_ACF_EXPORT AAX_Result ACFRegisterComponent(IACFUnknown*, std::uint32_t, void** definition) {

@@ -10,8 +10,14 @@ extern "C" SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFac
     current->addRef();
     return current;
   }
-  auto* factory = new PluginFactory(qt::vst3::MakeFactoryInfo());
+  PluginFactory* factory = nullptr;
+  try {
+    factory = new PluginFactory(qt::vst3::MakeFactoryInfo());
+    factory->AddFactoryClass(qt::vst3::DescribeClass(), &qt::vst3::CreateVst3Instance, nullptr);
+  } catch (...) {  // without the memory the host gets no factory and may ask again
+    if (factory != nullptr) factory->release();
+    return nullptr;
+  }
   PluginFactory::MakeCurrent(factory);
-  factory->AddFactoryClass(qt::vst3::DescribeClass(), &qt::vst3::CreateVst3Instance, nullptr);
   return factory;
 }

@@ -3,15 +3,13 @@
 #include "effect/CreatePluginInstance.h"
 #include "effect/QuorvaTrelix.h"
 
-#include <exception>
-
 namespace qt::vst3 {
 
 Steinberg::FUnknown* CreateVst3Instance(void* /*context*/) {
   QuorvaTrelix* effect = nullptr;
   try {
     effect = CreatePluginInstance(InstanceInfo{});
-  } catch (const std::exception&) {
+  } catch (...) {
     return nullptr;  // the factory answers the host with no object
   }
   return static_cast<Steinberg::Vst::IAudioProcessor*>(effect);

@@ -22,7 +22,12 @@ constexpr std::size_t kMaxParamIdLength = 16;
 
 }  // namespace
 
-void* AAX_CEffectGUI_IPLUG::Create() { return static_cast<AAX_IEffectGUI*>(new AAX_CEffectGUI_IPLUG()); }
+// The host's calls that do work end any exception as their failure: nothing may unwind into the host.
+void* AAX_CEffectGUI_IPLUG::Create() try {
+  return static_cast<AAX_IEffectGUI*>(new AAX_CEffectGUI_IPLUG());
+} catch (...) {
+  return nullptr;
+}
 
 AAX_CEffectGUI_IPLUG::AAX_CEffectGUI_IPLUG() = default;
 
@@ -36,22 +41,26 @@ std::uint32_t AAX_CEffectGUI_IPLUG::Release() {
   return remaining;
 }
 
-AAX_Result AAX_CEffectGUI_IPLUG::Initialize(AAX_IEffectParameters* effect) {
+AAX_Result AAX_CEffectGUI_IPLUG::Initialize(AAX_IEffectParameters* effect) try {
   Uninitialize();
   mPlug = dynamic_cast<IPlugAAX*>(effect);
   if (mPlug == nullptr) return AAX_ERROR_NULL_OBJECT;
   mPlug->AddRef();
   return AAX_SUCCESS;
+} catch (...) {
+  return AAX_ERROR_UNKNOWN_EXCEPTION;
 }
 
-AAX_Result AAX_CEffectGUI_IPLUG::Uninitialize() {
+AAX_Result AAX_CEffectGUI_IPLUG::Uninitialize() try {
   if (mPlug == nullptr) return AAX_SUCCESS;
   RemoveView();
   std::exchange(mPlug, nullptr)->Release();
   return AAX_SUCCESS;
+} catch (...) {
+  return AAX_ERROR_UNKNOWN_EXCEPTION;
 }
 
-AAX_Result AAX_CEffectGUI_IPLUG::SetViewContainer(AAX_IViewContainer* container) {
+AAX_Result AAX_CEffectGUI_IPLUG::SetViewContainer(AAX_IViewContainer* container) try {
   RemoveView();
   if (container == nullptr || mPlug == nullptr || !mPlug->Config().hasEditor) return AAX_SUCCESS;
   void* window = container->GetPtr();
@@ -62,6 +71,8 @@ AAX_Result AAX_CEffectGUI_IPLUG::SetViewContainer(AAX_IViewContainer* container)
   mPlug->OnViewCreated(*container, make);
   mViewOpen = true;
   return AAX_SUCCESS;
+} catch (...) {
+  return AAX_ERROR_UNKNOWN_EXCEPTION;
 }
 
 void AAX_CEffectGUI_IPLUG::RemoveView() {
@@ -79,11 +90,13 @@ AAX_Result AAX_CEffectGUI_IPLUG::GetViewSize(AAX_Point* size) const {
 }
 
 // Our window in the host's follows the size the host was asked for, as the page inside it does.
-AAX_Result AAX_CEffectGUI_IPLUG::TimerWakeup() {
+AAX_Result AAX_CEffectGUI_IPLUG::TimerWakeup() try {
   if (mPlug == nullptr) return AAX_SUCCESS;
   const std::optional<AAX_Point> asked = mPlug->RunHostCalls();
   if (asked && mWindow) mWindow->Resize(static_cast<int>(asked->horz), static_cast<int>(asked->vert));
   return AAX_SUCCESS;
+} catch (...) {
+  return AAX_ERROR_UNKNOWN_EXCEPTION;
 }
 
 AAX_Result AAX_CEffectGUI_IPLUG::SetControlHighlightInfo(const char* paramId, bool highlighted, std::int32_t colour) {

@@ -49,7 +49,8 @@ std::uint32_t IPlugAAX::Release() {
 
 bool IPlugAAX::RetainForEditorWork() { return mRefCount.TryAdd(); }
 
-AAX_Result IPlugAAX::Initialize(AAX_IController* controller) {
+// The host's calls that do work end any exception as their failure: nothing may unwind into the host.
+AAX_Result IPlugAAX::Initialize(AAX_IController* controller) try {
   if (controller == nullptr) return AAX_ERROR_NULL_ARGUMENT;
   mController.store(controller);
   char hostName[kHostNameSize] = {};
@@ -60,6 +61,8 @@ AAX_Result IPlugAAX::Initialize(AAX_IController* controller) {
   if (!SetUpProcessing(SampleRate(), BlockSize())) return AAX_ERROR_UNKNOWN_EXCEPTION;
   if (AnnouncesAllParamsOnInit()) AnnounceAllParams(kSourceAnnouncement);
   return AAX_SUCCESS;
+} catch (...) {
+  return AAX_ERROR_UNKNOWN_EXCEPTION;
 }
 
 // From here on our threads leave the host alone. A call already under way is not waited for: the
@@ -98,7 +101,7 @@ AAX_Result IPlugAAX::GetParameterNormalizedValue(const char* paramId, double* no
   return AAX_SUCCESS;
 }
 
-AAX_Result IPlugAAX::UpdateParameterNormalizedValue(const char* paramId, double normalized) {
+AAX_Result IPlugAAX::UpdateParameterNormalizedValue(const char* paramId, double normalized) try {
   const int paramIdx = ParamIndexOf(paramId);
   if (paramIdx < 0) return AAX_ERROR_INVALID_PARAMETER_ID;
   if (!std::isfinite(normalized)) return AAX_ERROR_INVALID_ARGUMENT;
@@ -108,18 +111,22 @@ AAX_Result IPlugAAX::UpdateParameterNormalizedValue(const char* paramId, double 
   SendLinkedParamToEditor(paramIdx, kSourceHost);
   SendParamValueToEditor(paramIdx, param.Value(), false);
   return AAX_SUCCESS;
+} catch (...) {
+  return AAX_ERROR_UNKNOWN_EXCEPTION;
 }
 
-AAX_Result IPlugAAX::GetChunkSize(AAX_CTypeID chunkId, std::uint32_t* size) {
+AAX_Result IPlugAAX::GetChunkSize(AAX_CTypeID chunkId, std::uint32_t* size) try {
   if (chunkId != kStateChunkId) return AAX_ERROR_INVALID_CHUNK_ID;
   if (size == nullptr) return AAX_ERROR_NULL_ARGUMENT;
   StateChunk chunk;
   WriteStateChunk(chunk);
   *size = static_cast<std::uint32_t>(chunk.Size());
   return AAX_SUCCESS;
+} catch (...) {
+  return AAX_ERROR_UNKNOWN_EXCEPTION;
 }
 
-AAX_Result IPlugAAX::GetChunk(AAX_CTypeID chunkId, void* data, std::uint32_t capacity, std::uint32_t* size) {
+AAX_Result IPlugAAX::GetChunk(AAX_CTypeID chunkId, void* data, std::uint32_t capacity, std::uint32_t* size) try {
   if (chunkId != kStateChunkId) return AAX_ERROR_INVALID_CHUNK_ID;
   if (data == nullptr || size == nullptr) return AAX_ERROR_NULL_ARGUMENT;
   StateChunk chunk;
@@ -129,9 +136,11 @@ AAX_Result IPlugAAX::GetChunk(AAX_CTypeID chunkId, void* data, std::uint32_t cap
   std::memcpy(data, chunk.Data(), bytes);
   *size = bytes;
   return AAX_SUCCESS;
+} catch (...) {
+  return AAX_ERROR_UNKNOWN_EXCEPTION;
 }
 
-AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkId, const void* data, std::uint32_t size) {
+AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkId, const void* data, std::uint32_t size) try {
   if (chunkId != kStateChunkId) return AAX_ERROR_INVALID_CHUNK_ID;
   if (data == nullptr && size > 0) return AAX_ERROR_NULL_ARGUMENT;
   if (size > kMaxStateBytes) return AAX_ERROR_INCORRECT_CHUNK_SIZE;
@@ -145,9 +154,11 @@ AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkId, const void* data, std::uint32
   if (end < 0) return AAX_ERROR_INVALID_ARGUMENT;  // refused whole: nothing changed
   SendAllParamValuesToEditor();
   return AAX_SUCCESS;
+} catch (...) {
+  return AAX_ERROR_UNKNOWN_EXCEPTION;
 }
 
-AAX_Result IPlugAAX::NotificationReceived(AAX_CTypeID type, const void* data, std::uint32_t size) {
+AAX_Result IPlugAAX::NotificationReceived(AAX_CTypeID type, const void* data, std::uint32_t size) try {
   if (type != AAX_eNotificationEvent_TrackNameChanged) return AAX_SUCCESS;
   std::string name;
   if (data != nullptr) {
@@ -157,6 +168,8 @@ AAX_Result IPlugAAX::NotificationReceived(AAX_CTypeID type, const void* data, st
   }
   mTrackName.Set(std::move(name));
   return AAX_SUCCESS;
+} catch (...) {
+  return AAX_ERROR_UNKNOWN_EXCEPTION;
 }
 
 std::string IPlugAAX::HostTrackName() const {
@@ -164,7 +177,7 @@ std::string IPlugAAX::HostTrackName() const {
 }
 
 void IPlugAAX::RenderAudio(const float* const* inputs, std::int32_t nInputs, float* const* outputs,
-                           std::int32_t nOutputs, std::int32_t nFrames) {
+                           std::int32_t nOutputs, std::int32_t nFrames) try {
   if (outputs == nullptr) nOutputs = 0;
   if (inputs == nullptr) nInputs = 0;
   if (nFrames > 0) {
@@ -176,6 +189,7 @@ void IPlugAAX::RenderAudio(const float* const* inputs, std::int32_t nInputs, flo
     }
   }
   ProcessHostBuffers(inputs, std::max(0, nInputs), outputs, std::max(0, nOutputs), nFrames, false);
+} catch (...) {
 }
 
 // --- host notices ---

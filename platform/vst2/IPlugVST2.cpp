@@ -67,36 +67,44 @@ void IPlugVST2::OnEditorNotice() {
 }
 
 // --- the record's entries ---
+// The host calls them from C: any exception ends here as the call's failure.
 
 std::intptr_t IPlugVST2::DispatchEntry(vst2::PluginRecord* record, std::int32_t opcode, std::int32_t index,
-                                       std::intptr_t value, void* ptr, float opt) {
+                                       std::intptr_t value, void* ptr, float opt) try {
   if (record == nullptr || record->object == nullptr) return 0;
   return Of(record).Dispatch(opcode, index, value, ptr, opt);
+} catch (...) {
+  return 0;
 }
 
-void IPlugVST2::ProcessEntry(vst2::PluginRecord* record, float** inputs, float** outputs, std::int32_t frames) {
+void IPlugVST2::ProcessEntry(vst2::PluginRecord* record, float** inputs, float** outputs, std::int32_t frames) try {
   if (record != nullptr && record->object != nullptr) Of(record).Process(inputs, outputs, frames);
+} catch (...) {
 }
 
 void IPlugVST2::ProcessDoubleEntry(vst2::PluginRecord* record, double** inputs, double** outputs,
-                                   std::int32_t frames) {
+                                   std::int32_t frames) try {
   if (record != nullptr && record->object != nullptr) Of(record).Process(inputs, outputs, frames);
+} catch (...) {
 }
 
-void IPlugVST2::SetParameterEntry(vst2::PluginRecord* record, std::int32_t index, float value) {
+void IPlugVST2::SetParameterEntry(vst2::PluginRecord* record, std::int32_t index, float value) try {
   if (record == nullptr || record->object == nullptr) return;
   IPlugVST2& plug = Of(record);
   if (!plug.IsParamIndex(index)) return;
   IParam& param = plug.ParamAt(index);
   plug.SetParamFromHost(index, ParamFromNormalized(param, static_cast<double>(value)));
+} catch (...) {
 }
 
-float IPlugVST2::GetParameterEntry(vst2::PluginRecord* record, std::int32_t index) {
+float IPlugVST2::GetParameterEntry(vst2::PluginRecord* record, std::int32_t index) try {
   if (record == nullptr || record->object == nullptr) return 0.0f;
   IPlugVST2& plug = Of(record);
   if (!plug.IsParamIndex(index)) return 0.0f;
   const IParam& param = plug.ParamAt(index);
   return static_cast<float>(ParamToNormalized(param, param.Value()));
+} catch (...) {
+  return 0.0f;
 }
 
 // --- processing and parameters ---

@@ -44,6 +44,9 @@ IPlugVST3::~IPlugVST3() {
 
 bool IPlugVST3::RetainForEditorWork() { return mRefCount.TryAdd(); }
 
+// A method that can fail inside (memory, a thread, a host object that throws) ends any exception in
+// its function try block as the call's failure: nothing may unwind into the host.
+
 // --- FUnknown ---
 
 tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj) {
@@ -80,18 +83,22 @@ uint32 PLUGIN_API IPlugVST3::release() {
 
 // --- IPluginBase ---
 
-tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
+tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) try {
   if (mInitialized) return kResultFalse;
   mInitialized = true;
   mHostCalls.SetInstanceLive(true);
   FUnknown* host = nullptr;
+  Vst::String128 name{};
+  bool named = false;
   if (context != nullptr && context->queryInterface(Vst::IHostApplication::iid, reinterpret_cast<void**>(&host)) == kResultOk) {
-    Vst::String128 name{};
-    if (static_cast<Vst::IHostApplication*>(host)->getName(name) == kResultOk) SetHost(vst3::ToUtf8(name));
+    named = static_cast<Vst::IHostApplication*>(host)->getName(name) == kResultOk;
     host->release();
   }
+  if (named) SetHost(vst3::ToUtf8(name));
   if (AnnouncesAllParamsOnInit()) AnnounceAllParams(kSourceAnnouncement);
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
 // From here on our threads leave the host alone: it may be about to release the instance.
@@ -126,12 +133,14 @@ tresult PLUGIN_API IPlugVST3::activateBus(Vst::MediaType type, Vst::BusDirection
   return type == Vst::kAudio && index == 0 ? kResultOk : kInvalidArgument;
 }
 
-tresult PLUGIN_API IPlugVST3::setActive(TBool state) {
+tresult PLUGIN_API IPlugVST3::setActive(TBool state) try {
   if (!state) ResetProcessing();
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
-tresult PLUGIN_API IPlugVST3::setState(IBStream* state) {
+tresult PLUGIN_API IPlugVST3::setState(IBStream* state) try {
   if (state == nullptr) return kInvalidArgument;
   int64 start = 0;
   if (state->tell(&start) != kResultOk) start = 0;
@@ -168,9 +177,11 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* state) {
   SendAllParamValuesToEditor();
   state->seek(start + end, IBStream::kIBSeekSet, nullptr);
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
-tresult PLUGIN_API IPlugVST3::getState(IBStream* state) {
+tresult PLUGIN_API IPlugVST3::getState(IBStream* state) try {
   if (state == nullptr) return kInvalidArgument;
   StateChunk chunk;
   if (!WriteStateChunk(chunk)) return kResultFalse;
@@ -178,6 +189,8 @@ tresult PLUGIN_API IPlugVST3::getState(IBStream* state) {
   int32 written = 0;
   if (state->write(chunk.Data(), chunk.Size(), &written) != kResultOk || written != chunk.Size()) return kResultFalse;
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
 // --- IAudioProcessor ---
@@ -209,13 +222,17 @@ uint32 PLUGIN_API IPlugVST3::getLatencySamples() {
 
 uint32 PLUGIN_API IPlugVST3::getTailSamples() { return static_cast<uint32>(std::max(0, TailLength())); }
 
-tresult PLUGIN_API IPlugVST3::setupProcessing(Vst::ProcessSetup& setup) {
+tresult PLUGIN_API IPlugVST3::setupProcessing(Vst::ProcessSetup& setup) try {
   return SetUpProcessing(setup.sampleRate, setup.maxSamplesPerBlock) ? kResultOk : kResultFalse;
+} catch (...) {
+  return kInternalError;
 }
 
-tresult PLUGIN_API IPlugVST3::setProcessing(TBool state) {
+tresult PLUGIN_API IPlugVST3::setProcessing(TBool state) try {
   if (!state) ResetProcessing();
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
 void IPlugVST3::ApplyInputParameterChanges(Vst::IParameterChanges* changes) {
@@ -239,7 +256,7 @@ void IPlugVST3::ApplyInputParameterChanges(Vst::IParameterChanges* changes) {
   }
 }
 
-tresult PLUGIN_API IPlugVST3::process(Vst::ProcessData& data) {
+tresult PLUGIN_API IPlugVST3::process(Vst::ProcessData& data) try {
   const ThreadMark::Scope inProcess(mProcessThread);
   mOutputChanges = data.outputParameterChanges;
   ApplyInputParameterChanges(data.inputParameterChanges);
@@ -277,6 +294,8 @@ tresult PLUGIN_API IPlugVST3::process(Vst::ProcessData& data) {
                        data.numSamples, hostBypass);
   }
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
 // --- host notices ---
@@ -384,18 +403,20 @@ void IPlugVST3::OnViewResized(int width, int height) {
 
 // --- IEditController ---
 
-tresult PLUGIN_API IPlugVST3::setComponentState(IBStream* state) {
+tresult PLUGIN_API IPlugVST3::setComponentState(IBStream* state) try {
   // Component and controller are one object: setState has restored the values already. The host's
   // UI thread: a restored mode that asks for another latency is told here.
   if (state == nullptr) return kInvalidArgument;
   SendAllParamValuesToEditor();
   MakeHostCall({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
 int32 PLUGIN_API IPlugVST3::getParameterCount() { return NParams() + 1; }
 
-tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info) {
+tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info) try {
   if (paramIndex < 0 || paramIndex > NParams()) return kInvalidArgument;
   info = {};
   info.id = static_cast<Vst::ParamID>(paramIndex);
@@ -417,9 +438,12 @@ tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, Vst::ParameterI
   info.flags = param.CanAutomate() ? Vst::ParameterInfo::kCanAutomate : 0;
   if (param.Type() == ParamType::kEnum) info.flags |= Vst::ParameterInfo::kIsList;
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
-tresult PLUGIN_API IPlugVST3::getParamStringByValue(Vst::ParamID id, Vst::ParamValue normalized, Vst::String128 string) {
+tresult PLUGIN_API IPlugVST3::getParamStringByValue(Vst::ParamID id, Vst::ParamValue normalized,
+                                                    Vst::String128 string) try {
   if (!IsHostParam(id)) return kInvalidArgument;
   if (id == HostBypassId()) {
     vst3::ToString128(normalized >= 0.5 ? "on" : "off", string);
@@ -428,9 +452,12 @@ tresult PLUGIN_API IPlugVST3::getParamStringByValue(Vst::ParamID id, Vst::ParamV
   const IParam& param = ParamAt(static_cast<int>(id));
   vst3::ToString128(ParamDisplayText(param, ParamFromNormalized(param, normalized)), string);
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
-tresult PLUGIN_API IPlugVST3::getParamValueByString(Vst::ParamID id, Vst::TChar* string, Vst::ParamValue& normalized) {
+tresult PLUGIN_API IPlugVST3::getParamValueByString(Vst::ParamID id, Vst::TChar* string,
+                                                    Vst::ParamValue& normalized) try {
   if (!IsHostParam(id) || string == nullptr) return kInvalidArgument;
   const std::string text = vst3::ToUtf8(string);
   if (id == HostBypassId()) {
@@ -443,6 +470,8 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(Vst::ParamID id, Vst::TChar*
   if (!value) return kResultFalse;
   normalized = std::clamp(ParamToNormalized(param, *value), 0.0, 1.0);
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
 // Both directions follow the store rule: a stepped parameter's plain value is the setting it runs.
@@ -465,7 +494,7 @@ Vst::ParamValue PLUGIN_API IPlugVST3::getParamNormalized(Vst::ParamID id) {
   return ParamToNormalized(param, param.Value());
 }
 
-tresult PLUGIN_API IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValue value) {
+tresult PLUGIN_API IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValue value) try {
   if (id == HostBypassId()) {
     mHostBypass.Store(value >= 0.5);
     return kResultOk;
@@ -489,9 +518,11 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValu
   if (move) mHostCalls.ReportValue(move->follower, followerValue);
   MakeHostCall({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
-tresult PLUGIN_API IPlugVST3::setComponentHandler(Vst::IComponentHandler* handler) {
+tresult PLUGIN_API IPlugVST3::setComponentHandler(Vst::IComponentHandler* handler) try {
   if (handler != nullptr) handler->addRef();
   Vst::IComponentHandler* previous = nullptr;
   {
@@ -500,17 +531,21 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(Vst::IComponentHandler* handle
   }
   if (previous != nullptr) previous->release();
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
-IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name) {
+IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name) try {
   if (name == nullptr || std::strcmp(name, Vst::ViewType::kEditor) != 0) return nullptr;
   if (!EditorCanOpen()) return nullptr;
   return new vst3::Vst3EditorView(*this);
+} catch (...) {
+  return nullptr;
 }
 
 // --- IInfoListener ---
 
-tresult PLUGIN_API IPlugVST3::setChannelContextInfos(Vst::IAttributeList* list) {
+tresult PLUGIN_API IPlugVST3::setChannelContextInfos(Vst::IAttributeList* list) try {
   if (list == nullptr) return kInvalidArgument;
   // Names longer than this are cut; the text is always terminated within the buffer.
   Vst::TChar name[256] = {};
@@ -520,6 +555,8 @@ tresult PLUGIN_API IPlugVST3::setChannelContextInfos(Vst::IAttributeList* list) 
   std::string utf8 = vst3::ToUtf8(name, std::size(name));
   mTrackName.Set(std::move(utf8));
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
 std::string IPlugVST3::HostTrackName() const {

@@ -83,7 +83,8 @@ tresult PLUGIN_API PluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* 
   return kResultOk;
 }
 
-tresult PLUGIN_API PluginFactory::createInstance(FIDString cid, FIDString iid, void** obj) {
+// Any exception ends here as the host's failure: nothing may unwind into the host.
+tresult PLUGIN_API PluginFactory::createInstance(FIDString cid, FIDString iid, void** obj) try {
   if (obj == nullptr) return kInvalidArgument;
   *obj = nullptr;
   if (cid == nullptr || iid == nullptr) return kInvalidArgument;
@@ -98,6 +99,8 @@ tresult PLUGIN_API PluginFactory::createInstance(FIDString cid, FIDString iid, v
     return result == kResultOk ? kResultOk : kNoInterface;
   }
   return kNoInterface;
+} catch (...) {
+  return kInternalError;
 }
 
 tresult PLUGIN_API PluginFactory::setHostContext(FUnknown* /*context*/) { return kResultOk; }

@@ -51,7 +51,8 @@ tresult PLUGIN_API Vst3EditorView::isPlatformTypeSupported(FIDString type) {
   return type != nullptr && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
 }
 
-tresult PLUGIN_API Vst3EditorView::attached(void* parent, FIDString type) {
+// The host's calls that do work end any exception as their failure: nothing may unwind into the host.
+tresult PLUGIN_API Vst3EditorView::attached(void* parent, FIDString type) try {
   if (mWindow || isPlatformTypeSupported(type) != kResultTrue) return kResultFalse;
   const auto parentWindow = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(parent));
   mWindow = X11ChildWindow::Create(parentWindow, mPlug.EditorWidth(), mPlug.EditorHeight());
@@ -59,14 +60,18 @@ tresult PLUGIN_API Vst3EditorView::attached(void* parent, FIDString type) {
   ListenToRunLoop();
   mPlug.OnViewAttached(*this, mWindow->Id(), mListeningForEvents || mListeningForTimer);
   return kResultOk;
+} catch (...) {
+  return kResultFalse;
 }
 
-tresult PLUGIN_API Vst3EditorView::removed() {
+tresult PLUGIN_API Vst3EditorView::removed() try {
   if (!mWindow) return kResultFalse;
   mPlug.OnViewRemoved();
   StopListening();
   mWindow.reset();
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
 tresult PLUGIN_API Vst3EditorView::getSize(ViewRect* size) {
@@ -75,13 +80,15 @@ tresult PLUGIN_API Vst3EditorView::getSize(ViewRect* size) {
   return kResultOk;
 }
 
-tresult PLUGIN_API Vst3EditorView::onSize(ViewRect* newSize) {
+tresult PLUGIN_API Vst3EditorView::onSize(ViewRect* newSize) try {
   if (newSize == nullptr) return kInvalidArgument;
   const int width = newSize->getWidth();
   const int height = newSize->getHeight();
   if (mWindow) mWindow->Resize(width, height);
   mPlug.OnViewResized(width, height);
   return kResultOk;
+} catch (...) {
+  return kInternalError;
 }
 
 tresult PLUGIN_API Vst3EditorView::setFrame(IPlugFrame* frame) {
@@ -103,9 +110,15 @@ void Vst3EditorView::RequestResize(int width, int height) {
   mFrame->resizeView(this, &rect);
 }
 
-void PLUGIN_API Vst3EditorView::onFDIsSet(Linux::FileDescriptor) { mPlug.RunHostCalls(); }
+void PLUGIN_API Vst3EditorView::onFDIsSet(Linux::FileDescriptor) try {
+  mPlug.RunHostCalls();
+} catch (...) {
+}
 
-void PLUGIN_API Vst3EditorView::onTimer() { mPlug.RunHostCalls(); }
+void PLUGIN_API Vst3EditorView::onTimer() try {
+  mPlug.RunHostCalls();
+} catch (...) {
+}
 
 void Vst3EditorView::ListenToRunLoop() {
   // Hosts offer the run loop through the frame; some also through their application context.

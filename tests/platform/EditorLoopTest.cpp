@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,26 +109,32 @@ TEST(EditorLoopTest, RemovingAnOwnerWaitsForItsRunningTask) {
 
 // A stall (a task that takes long, a debugger) makes a timer late by many periods: it ticks once,
 // then again on its own phase, never once per missed period in a burst.
-TEST(EditorLoopTest, ATimerThatFellBehindTicksOnceAndKeepsItsPhase) {
+TEST(EditorLoopTest, ATimerThatFellBehindTicksOnceNotOncePerMissedPeriod) {
   using Clock = std::chrono::steady_clock;
+  constexpr auto kWindow = std::chrono::milliseconds(35);
   EditorLoop loop;
   std::thread thread([&] { loop.Run(); });
-  std::mutex mutex;
-  std::vector<Clock::time_point> ticks;
-  std::promise<void> enough;
+  // Written and read on the loop's thread; the test reads them once it has ended.
+  std::optional<Clock::time_point> stallEnd;
+  std::vector<Clock::time_point> ticksAfterStall;
+  std::promise<void> windowPassed;
   loop.AddTimer(Ms(10), [&] {
-    std::lock_guard lock(mutex);
-    ticks.push_back(Clock::now());
-    if (ticks.size() == 4) enough.set_value();
+    if (!stallEnd) return;
+    ticksAfterStall.push_back(Clock::now());
+    if (ticksAfterStall.back() - *stallEnd > kWindow) windowPassed.set_value();
   });
-  loop.Post([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
-  enough.get_future().wait();
+  loop.Post([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // some 30 periods missed
+    stallEnd = Clock::now();
+  });
+  windowPassed.get_future().wait();
   loop.Stop();
   thread.join();
-  // The first tick comes right after the stall, each later one a period after the one before.
-  for (std::size_t i = 1; i < ticks.size(); ++i) {
-    EXPECT_GE(ticks[i] - ticks[i - 1], std::chrono::milliseconds(5)) << "tick " << i;
-  }
+  // One tick for the stall, then about one per period: never a burst for the periods missed.
+  const auto inWindow = std::count_if(ticksAfterStall.begin(), ticksAfterStall.end(),
+                                      [&](Clock::time_point tick) { return tick - *stallEnd <= kWindow; });
+  EXPECT_GE(inWindow, 1);
+  EXPECT_LE(inWindow, 5);
 }
 
 TEST(EditorLoopTest, FindsTheNextOfManyTimersAndRemovesThemByOwner) {

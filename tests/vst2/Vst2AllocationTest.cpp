@@ -1,5 +1,9 @@
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/vst2/Vst2LibraryFixture.h"
@@ -98,6 +102,44 @@ TEST_F(Vst2LibraryTest, ABlockSizeWithoutMemoryKeepsTheSizeBefore) {
   // With the memory, the largest announcement prepares 4096 frames; longer blocks run in segments.
   instance->Dispatch(kOpSetBlockSize, 0, std::numeric_limits<int>::max());
   EXPECT_EQ(test::AllocationsDuring([&] { instance->Process(in.Pointers(), out.Pointers(), kLongBlock); }), 0);
+}
+
+// With no memory to be had, every entry the host calls fails or does without: no exception leaves
+// through the C entry points, and a chunk that cannot be read changes nothing.
+TEST_F(Vst2LibraryTest, NoExceptionLeavesAnEntryPoint) {
+  auto instance = NewPreparedInstance(2);
+  instance->SetParameter(kInput, 0.8f);
+  std::vector<std::uint8_t> program = instance->GetChunk(true);
+  std::vector<std::uint8_t> bank = instance->GetChunk(false);
+  instance->SetParameter(kInput, 0.3f);
+  char text[256] = "-3";
+  void* chunk = nullptr;
+  Planar in(2, kMaxBlock, 0.7);
+  Planar out(2, kMaxBlock);
+  const std::vector<std::pair<std::string, std::function<std::intptr_t()>>> entries = {
+      {"program chunk", [&] { return instance->Dispatch(kOpSetChunk, 1, std::ssize(program), program.data()); }},
+      {"bank chunk", [&] { return instance->Dispatch(kOpSetChunk, 0, std::ssize(bank), bank.data()); }},
+      {"get bank", [&] { return instance->Dispatch(kOpGetChunk, 0, 0, &chunk); }},
+      {"program", [&] { return instance->Dispatch(kOpSetProgram, 0, 1); }},
+      {"program name", [&] { return instance->Dispatch(kOpSetProgramName, 0, 0, text); }},
+      {"text to value", [&] { return instance->Dispatch(kOpString2Parameter, kInput, 0, text); }},
+      {"value text", [&] { return instance->Dispatch(kOpGetParamDisplay, kInput, 0, text); }},
+      {"sample rate", [&] { return instance->Dispatch(kOpSetSampleRate, 0, 0, nullptr, 96000.0f); }},
+      {"block size", [&] { return instance->Dispatch(kOpSetBlockSize, 0, 2048); }},
+      {"set parameter", [&] { instance->SetParameter(kOversampling, 1.0f); return std::intptr_t{1}; }},
+      {"get parameter", [&] { return static_cast<std::intptr_t>(instance->GetParameter(kInput) * 100); }},
+      {"process", [&] { instance->Process(in.Pointers(), out.Pointers(), kMaxBlock); return std::intptr_t{1}; }},
+  };
+  for (const auto& [name, call] : entries) {
+    SCOPED_TRACE(name);
+    std::intptr_t result = -1;
+    EXPECT_NO_THROW(test::WithAllocationsFailing([&] { result = call(); }));
+    if (name.ends_with("chunk")) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(instance->GetParameter(kInput), 0.3f);
+    }
+  }
+  EXPECT_FALSE(instance->GetChunk(true).empty());  // the instance goes on
 }
 
 TEST_F(Vst2LibraryTest, AFailedConstructionHandsTheHostNoRecord) {

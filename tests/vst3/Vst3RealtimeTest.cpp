@@ -1,6 +1,14 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/vst3/Vst3BundleFixture.h"
+#include "tools/host/HostApplication.h"
 #include "tools/host/MemoryStream.h"
+
+#include <pluginterfaces/gui/iplugview.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qt::host {
 namespace {
@@ -55,6 +63,59 @@ TEST_F(Vst3BundleTest, ProcessAllocatesNothingOnceConfigured) {
     MemoryStream state(instance->SaveState());
     EXPECT_GT(test::AllocationsDuring([&] { instance->Component()->setState(&state); }), 0);
   }
+}
+
+// With no memory to be had, every method that does work fails or does without: no exception
+// reaches the host, and a state that cannot be read changes nothing.
+TEST_F(Vst3BundleTest, NoExceptionLeavesAMethod) {
+  auto instance = NewPreparedInstance(2);
+  Vst::IEditController& controller = *instance->Controller();
+  controller.setParamNormalized(kInput, 0.8);
+  MemoryStream saved(instance->SaveState());
+  controller.setParamNormalized(kInput, 0.3);
+  MemoryStream written;
+  PClassInfo info;
+  ASSERT_EQ(Module().Factory()->getClassInfo(0, &info), kResultOk);
+  FUnknown* created = nullptr;
+  ASSERT_EQ(Module().Factory()->createInstance(info.cid, FUnknown::iid, reinterpret_cast<void**>(&created)),
+            kResultOk);
+  Vst::IComponent* fresh = nullptr;
+  ASSERT_EQ(created->queryInterface(Vst::IComponent::iid, reinterpret_cast<void**>(&fresh)), kResultOk);
+  created->release();
+  HostApplication host;
+  Vst::String128 text{};
+  Vst::TChar typed[] = {'-', '3', 0};
+  Vst::ParamValue normalized = 0;
+  void* object = nullptr;
+  Planar in(2, kMaxBlock, 0.7);
+  Planar out(2, kMaxBlock);
+
+  const std::vector<std::pair<std::string, std::function<tresult()>>> methods = {
+      {"setState", [&] { return instance->Component()->setState(&saved); }},
+      {"getState", [&] { return instance->Component()->getState(&written); }},
+      {"setComponentState", [&] { return controller.setComponentState(&saved); }},
+      {"initialize", [&] { return fresh->initialize(&host); }},
+      {"createInstance", [&] { return Module().Factory()->createInstance(info.cid, FUnknown::iid, &object); }},
+      {"getParamStringByValue", [&] { return controller.getParamStringByValue(kInput, 0.5, text); }},
+      {"getParamValueByString", [&] { return controller.getParamValueByString(kInput, typed, normalized); }},
+      {"setParamNormalized", [&] { return controller.setParamNormalized(kOversampling, 1.0); }},
+      {"createView", [&] { return controller.createView(Vst::ViewType::kEditor) == nullptr ? kResultFalse : kResultOk; }},
+      {"process", [&] { return instance->Process(in.Pointers(), out.Pointers(), kMaxBlock, nullptr, nullptr); }},
+      {"setActive", [&] { return instance->Component()->setActive(false); }},
+  };
+  for (const auto& [name, call] : methods) {
+    SCOPED_TRACE(name);
+    saved.seek(0, IBStream::kIBSeekSet, nullptr);
+    tresult result = kResultOk;
+    EXPECT_NO_THROW(test::WithAllocationsFailing([&] { result = call(); }));
+    if (name == "setState" || name == "getState" || name == "createInstance") {
+      EXPECT_NE(result, kResultOk);
+    }
+  }
+  EXPECT_EQ(object, nullptr);
+  EXPECT_DOUBLE_EQ(controller.getParamNormalized(kInput), 0.3);  // no state was applied
+  fresh->terminate();
+  fresh->release();
 }
 
 // An announced maximum block whose memory cannot be had is refused, with nothing thrown, and

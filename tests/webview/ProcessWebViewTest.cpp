@@ -133,15 +133,16 @@ TEST_F(ProcessWebViewTest, AProcessThatStopsReadingEndsItsSessionAloneWithoutHol
 
 // Queued beyond its bound (a process this far behind is hung): the session ends at once.
 TEST_F(ProcessWebViewTest, ASessionFallingTooFarBehindEndsAtOnce) {
-  const auto start = std::chrono::steady_clock::now();
   auto view = Open(FakeEnd("deaf"));
   ASSERT_TRUE(TurnUntilEntries(1));
   const std::string page(std::size_t{1} << 20, 'x');
   for (std::size_t queued = 0; queued <= ProcessWebView::kMaxQueuedBytes; queued += page.size()) {
     view->LoadPageFromString(page);
   }
+  // Well before the stall limit, which started with the first load, could end it.
+  const auto overflowed = std::chrono::steady_clock::now();
   ASSERT_TRUE(TurnUntil(mLoop, [&] { return !mEvents.entries.empty() && mEvents.entries.back() == "closed"; }));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, ProcessWebView::kWriteStallLimit);
+  EXPECT_LT(std::chrono::steady_clock::now() - overflowed, ProcessWebView::kWriteStallLimit / 2);
 }
 
 TEST_F(ProcessWebViewTest, DestructionEndsAndReapsTheProcessAndDropsReportsStillQueued) {
