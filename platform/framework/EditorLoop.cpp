@@ -90,7 +90,12 @@ void EditorLoop::RunWork(std::unique_lock<std::mutex>& lock, Work&& work, Owner 
   mRunningTimer = timer;
   mRunningWork = true;
   lock.unlock();
-  work();
+  try {
+    work();
+  } catch (...) {
+    // Every instance shares this thread: work that failed (memory that cannot be had) is dropped,
+    // and the loop goes on rather than ending the host's process.
+  }
   lock.lock();
   mRunningWork = false;
   mRunningTimer = 0;

@@ -47,8 +47,12 @@ void IPlugAPIBase::StopEditorWork() {
 EditorLoop::Task IPlugAPIBase::Holding(EditorLoop::Task task) {
   return [this, task = std::move(task)] {
     if (!RetainForEditorWork()) return;
+    // Released however the task ends; may end the instance: nothing of it is touched after this.
+    struct Hold {
+      IPlugAPIBase& plug;
+      ~Hold() { plug.ReleaseFromEditorWork(); }
+    } hold{*this};
     task();
-    ReleaseFromEditorWork();  // may end the instance: nothing of it is touched after this
   };
 }
 

@@ -9,7 +9,9 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +52,25 @@ TEST(EditorLoopTest, TasksPostedByATaskRunInTheSameTurn) {
   });
   loop.AdvanceBy(Ms(0));
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// Every instance shares the editor thread: a task or tick that fails is dropped, and the rest run.
+TEST(EditorLoopTest, ATaskOrTickThatThrowsIsDroppedAndTheLoopGoesOn) {
+  EditorLoop loop;
+  std::vector<std::string> ran;
+  loop.Post([] { throw std::bad_alloc(); });
+  loop.Post([&] { ran.push_back("task"); });
+  int ticks = 0;
+  loop.AddTimer(Ms(10), [&] {
+    if (++ticks == 1) throw std::runtime_error("tick");
+    ran.push_back("tick");
+  });
+  EXPECT_NO_THROW(loop.AdvanceBy(Ms(20)));
+  EXPECT_EQ(ran, (std::vector<std::string>{"task", "tick"}));
+  const int owner = 0;
+  loop.Post([] { throw 1; }, &owner);
+  EXPECT_NO_THROW(loop.AdvanceBy(Ms(0)));
+  loop.RemoveOwner(&owner);  // would wait for ever for a task still marked running
 }
 
 TEST(EditorLoopTest, RunsOnItsOwnThreadUntilStopped) {
