@@ -1,5 +1,6 @@
 # The effect class is compiled once per plug-in base: effect/ and editor/ are its two halves, built
 # together into one library on the base that QT_FORMAT_<FORMAT> selects in effect/FormatWrapper.h.
+# What depends on neither the base nor the version is compiled once, in qt_effect_common.
 # VERSION is the version the library carries, as its decimal number (effect/VersionProfile.h):
 # 10001 for 1.0.1, 10000 for 1.0.0. Libraries of both versions live side by side in one build tree.
 #   qt_add_effect_library(target FORMAT IN_PROCESS|VST3|VST2|AAX BASE <base library> VERSION 10001|10000)
@@ -16,18 +17,14 @@ function(qt_add_effect_library target)
     ${effect_dir}/BlockProcessing.cpp
     ${effect_dir}/CreatePluginInstance.cpp
     ${effect_dir}/EffectConfig.cpp
-    ${effect_dir}/OversamplingChoice.cpp
     ${effect_dir}/OversamplingConfig.cpp
     ${effect_dir}/ParamChanges.cpp
-    ${effect_dir}/ParamTable.cpp
     ${effect_dir}/QuorvaTrelix.cpp
     ${effect_dir}/SavedState.cpp
     ${editor_dir}/EditorMessages.cpp
     ${editor_dir}/EditorStartupState.cpp
-    ${editor_dir}/JsonInt.cpp
     ${editor_dir}/LoadEditorPage.cpp
     ${editor_dir}/MetersAndCurve.cpp
-    ${editor_dir}/PageJson.cpp
     ${editor_dir}/Preferences.cpp
     ${editor_dir}/UserDataFolder.cpp
     ${editor_dir}/UserPresets.cpp
@@ -35,7 +32,7 @@ function(qt_add_effect_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${target} PUBLIC QT_VERSION_PROFILE=${arg_VERSION} QT_FORMAT_${arg_FORMAT}=1)
   target_link_libraries(${target}
-    PUBLIC ${arg_BASE} qt_framework qt_dsp qt_os
+    PUBLIC ${arg_BASE} qt_effect_common qt_framework qt_dsp qt_os
     PRIVATE qt_editor_page nlohmann_json::nlohmann_json)
   # The effect class and the JSON library are most of what each of these files costs to compile,
   # and the class is compiled once per format and version: precompiled once per library.
