@@ -37,5 +37,7 @@ function(qt_add_effect_library target)
   # The effect class and the JSON library are most of what each of these files costs to compile,
   # and the class is compiled once per format and version: precompiled once per library.
   target_precompile_headers(${target} PRIVATE <nlohmann/json.hpp> ${effect_dir}/QuorvaTrelix.h)
+  # Few translation units: the class's headers are parsed once per batch, not once per file.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   qt_strict_warnings(${target})
 endfunction()
