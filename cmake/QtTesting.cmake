@@ -20,6 +20,8 @@ function(qt_add_test name)
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   qt_strict_warnings(${name})
   target_precompile_headers(${name} REUSE_FROM qt_test_precompiled)
+  # Built in batches: the test headers are parsed once per batch, which keeps CI builds short.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
   if("concurrency" IN_LIST arg_LABELS)
     add_dependencies(qt_concurrency_tests ${name})
   endif()

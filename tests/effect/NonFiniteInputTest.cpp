@@ -15,8 +15,8 @@ constexpr int kFrames = 64;  // the block size CreateRunning prepares
 constexpr int kBadBlock = 3;
 constexpr int kBlocks = 7;
 constexpr int kPositions[] = {0, kFrames / 2, kFrames - 1};
-constexpr OversamplingMode kModes[] = {kOversamplingNone, kOversamplingGood, kOversamplingOptimal,
-                                       kOversamplingInsane, kOversamplingAuto};
+constexpr OversamplingMode kEveryMode[] = {kOversamplingNone, kOversamplingGood, kOversamplingOptimal,
+                                           kOversamplingInsane, kOversamplingAuto};
 const double kNonFinite[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity()};
 // Finite, but far beyond any signal: the filters' states grow beyond what they hold of audio, or overflow.
@@ -73,7 +73,7 @@ class NonFiniteInputTest : public EffectTest {
 TEST_F(NonFiniteInputTest, ABadSampleAffectsOnlyTheBlockItArrivesIn) {
   std::vector<double> badValues(std::begin(kNonFinite), std::end(kNonFinite));
   badValues.insert(badValues.end(), std::begin(kHuge), std::end(kHuge));
-  for (const OversamplingMode mode : kModes) {
+  for (const OversamplingMode mode : kEveryMode) {
     for (const double bad : badValues) {
       for (const int position : kPositions) {
         SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << bad << " at " << position);

@@ -12,7 +12,12 @@ namespace qt::test {
 // The page's "SAMFUI" as its bridge posts it: the text's UTF-8 bytes in base64.
 inline std::string Samfui(int msgTag, std::string_view text) {
   const std::string data = Base64Encode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  return R"({"msg":"SAMFUI","msgTag":)" + std::to_string(msgTag) + R"(,"ctrlTag":-1,"data":")" + data + R"("})";
+  std::string message = R"({"msg":"SAMFUI","msgTag":)";
+  message += std::to_string(msgTag);
+  message += R"(,"ctrlTag":-1,"data":")";
+  message += data;
+  message += R"("})";
+  return message;
 }
 
 // The two ways the page loads a preset: the factory preset "Empty", and a user preset (the tests
