@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/aax/AaxLibrary.h"
@@ -147,9 +149,20 @@ TEST_F(AaxRegistrationTest, TheOtherEntryPointsOfferNothingBeyondTheRegistration
   EXPECT_EQ(mLibrary.getSdkVersion(nullptr), AAX_ERROR_NULL_ARGUMENT);
 }
 
+// An instance released while a task of the editor thread still holds it ends with that task: a host
+// asks again until the library says it may unload.
 TEST_F(AaxRegistrationTest, TheLibraryCanUnloadOnlyWhileNoObjectOfItLives) {
+  const auto canUnloadSoon = [this] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    AAX_Result result = mLibrary.canUnloadNow(&mHost);
+    while (result != AAX_SUCCESS && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      result = mLibrary.canUnloadNow(&mHost);
+    }
+    return result;
+  };
   ASSERT_EQ(Register(), AAX_SUCCESS);
-  EXPECT_EQ(mLibrary.canUnloadNow(&mHost), AAX_SUCCESS);
+  EXPECT_EQ(canUnloadSoon(), AAX_SUCCESS);
   auto* effect = static_cast<AAX_IEffectParameters*>(mHost.CreateProcs().at(0)());
   auto* editor = static_cast<AAX_IEffectGUI*>(mHost.CreateProcs().at(1)());
   ASSERT_NE(effect, nullptr);
@@ -158,7 +171,7 @@ TEST_F(AaxRegistrationTest, TheLibraryCanUnloadOnlyWhileNoObjectOfItLives) {
   effect->Release();  // the editor still holds it
   EXPECT_EQ(mLibrary.canUnloadNow(&mHost), kAcfObjectsAlive);
   editor->Release();
-  EXPECT_EQ(mLibrary.canUnloadNow(&mHost), AAX_SUCCESS);
+  EXPECT_EQ(canUnloadSoon(), AAX_SUCCESS);
 }
 
 }  // namespace
