@@ -13,7 +13,7 @@
 #include "editor/UserPresets.h"
 #include "effect/CreatePluginInstance.h"
 #include "effect/QuorvaTrelix.h"
-#include "platform/framework/Base64.h"
+#include "tests/support/PageMessages.h"
 #include "tests/support/RecordedEditor.h"
 #include "tests/support/TempDataHome.h"
 
@@ -21,11 +21,6 @@ namespace qt {
 namespace {
 
 std::intptr_t QuietHost(vst2::PluginRecord*, std::int32_t, std::int32_t, std::intptr_t, void*, float) { return 0; }
-
-std::string LoadUserPresetMessage(const std::string& name) {
-  return R"({"msg":"SAMFUI","msgTag":)" + std::to_string(kMsgTagLoadUserPreset) + R"(,"ctrlTag":-1,"data":")" +
-         Base64Encode(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()) + R"("})";
-}
 
 TEST(Vst2PresetRaceTest, HostProgramCallsRaceThePageLoadingAUserPreset) {
   const test::TempDataHome dataHome;
@@ -45,7 +40,7 @@ TEST(Vst2PresetRaceTest, HostProgramCallsRaceThePageLoadingAUserPreset) {
   std::atomic<bool> pageDone{false};
   effect->PostToEditor([&] {
     RecordingWebView& page = test::OpenRecordedEditor(*effect);
-    const std::string message = LoadUserPresetMessage("Race");
+    const std::string message = test::Samfui(kMsgTagLoadUserPreset, "Race");
     for (; loads.load() < kLoads; loads.fetch_add(1)) page.PostWebMessage(message);
     pageDone.store(true);
   });
