@@ -30,7 +30,7 @@ std::string ParamId(int paramIdx) { return std::to_string(paramIdx + 1); }
 IPlugAAX::IPlugAAX(const InstanceInfo& info, const PluginConfig& config)
     : IPlugAPIBase(WithEditorLoop(info, SharedEditorThread::Loop()), config),
       IPlugProcessor(config),
-      mParamCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCallQueue::Call& call) { TellHost(call); }) {}
+      mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCall& call) { MakeHostCall(call); }) {}
 
 IPlugAAX::~IPlugAAX() = default;
 
@@ -53,6 +53,7 @@ bool IPlugAAX::RetainForEditorWork() { return mRefCount.TryAdd(); }
 AAX_Result IPlugAAX::Initialize(AAX_IController* controller) try {
   if (controller == nullptr) return AAX_ERROR_NULL_ARGUMENT;
   mController.store(controller);
+  mHostCalls.OpenInstance();
   char hostName[kHostNameSize] = {};
   if (controller->GetHostName(hostName, kHostNameSize - 1) == AAX_SUCCESS)
     SetHost(std::string_view(hostName, strnlen(hostName, kHostNameSize)));
@@ -65,16 +66,12 @@ AAX_Result IPlugAAX::Initialize(AAX_IController* controller) try {
   return AAX_ERROR_UNKNOWN_EXCEPTION;
 }
 
-// From here on our threads leave the host alone. A call already under way is not waited for: the
-// host may hold its own lock around this call and take it in the call we are making.
+// The host may delete its controller once this returns: our editor thread's call under way ends
+// first, and none begins any more.
 AAX_Result IPlugAAX::Uninitialize() {
+  mHostCalls.CloseInstance();
   mController.store(nullptr);
   return AAX_SUCCESS;
-}
-
-template <typename Call>
-void IPlugAAX::WithController(Call call) {
-  if (AAX_IController* controller = mController.load()) call(*controller);
 }
 
 int IPlugAAX::ParamIndexOf(const char* paramId) const {
@@ -196,97 +193,81 @@ void IPlugAAX::RenderAudio(const float* const* inputs, std::int32_t nInputs, flo
 
 bool IPlugAAX::RestoringOnThisThread() const { return mRestoreThread.IsThisThread(); }
 
+// The page's values and the followers they move are edits; a follower the host's own update moves
+// reaches it at once on its own thread, as an update.
 void IPlugAAX::InformHostOfParamChange(int paramIdx, double normalized) {
   if (RestoringOnThisThread()) return;
-  TellHost({.kind = HostCallQueue::Call::Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
+  if (IPlugAPIBase::Loop().IsLoopThread()) {
+    mHostCalls.ReportValue(paramIdx, normalized);
+  } else if (IsParamIndex(paramIdx)) {
+    MakeHostCall({.kind = HostCall::Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
+  }
 }
 
-void IPlugAAX::BeginInformHostOfParamChange(int paramIdx) { mParamCalls.BeginEdit(paramIdx); }
+void IPlugAAX::BeginInformHostOfParamChange(int paramIdx) { mHostCalls.BeginEdit(paramIdx); }
 
-void IPlugAAX::EndInformHostOfParamChange(int paramIdx) { mParamCalls.EndEdit(paramIdx); }
+void IPlugAAX::EndInformHostOfParamChange(int paramIdx) { mHostCalls.EndEdit(paramIdx); }
 
 void IPlugAAX::InformHostOfRestoredValues(const std::vector<int>& changed) {
   for (const int paramIdx : changed) {
     const IParam& param = ParamAt(paramIdx);
-    InformHostOfParamChange(paramIdx, ParamToNormalized(param, param.Value()));
+    mHostCalls.Route({.kind = HostCall::Kind::kPerformEdit,
+                      .paramIdx = paramIdx,
+                      .normalized = ParamToNormalized(param, param.Value())});
   }
-}
-
-void IPlugAAX::TellHost(const HostCallQueue::Call& call) {
-  if (!IsParamIndex(call.paramIdx)) return;
-  if (!IPlugAPIBase::Loop().IsLoopThread()) {
-    MakeParamCall(call);
-  } else if (mViewOpen.load()) {
-    mHostCalls.Push(call);
-  }
-}
-
-void IPlugAAX::MakeParamCall(const HostCallQueue::Call& call) {
-  using Kind = HostCallQueue::Call::Kind;
-  const std::string id = ParamId(call.paramIdx);
-  WithController([&](AAX_IController& host) {
-    switch (call.kind) {
-      case Kind::kBeginEdit: host.TouchParameter(id.c_str()); break;
-      case Kind::kPerformEdit: host.SetParameterNormalizedValue(id.c_str(), call.normalized); break;
-      case Kind::kEndEdit: host.ReleaseParameter(id.c_str()); break;
-      default: break;
-    }
-  });
 }
 
 void IPlugAAX::InformHostOfLatencyChange(int) {
-  mLatencyChangePending.Store(true);
+  mHostCalls.MarkLatencyChanged();
   RaiseEditorNotice();
 }
 
-void IPlugAAX::TellHostOfPendingLatency() {
-  WithController([this](AAX_IController& host) {
-    if (mLatencyChangePending.Exchange(false)) host.SetSignalLatency(Latency());
-  });
+void IPlugAAX::MakeHostCall(const HostCall& call) {
+  using Kind = HostCall::Kind;
+  if (call.kind == Kind::kResizeView) {
+    IPlugAAXView_Interface* view = GetEmbeddedAaxView();
+    AAX_IViewContainer* container = view != nullptr ? view->ViewContainer() : nullptr;
+    if (container == nullptr) return;
+    mAskedSize = AAX_Point{static_cast<float>(call.height), static_cast<float>(call.width)};
+    container->SetViewSize(*mAskedSize);
+    return;
+  }
+  AAX_IController* host = mController.load();
+  if (host == nullptr) return;
+  const std::string id = ParamId(call.paramIdx);
+  switch (call.kind) {
+    case Kind::kBeginEdit: host->TouchParameter(id.c_str()); break;
+    case Kind::kPerformEdit: host->SetParameterNormalizedValue(id.c_str(), call.normalized); break;
+    case Kind::kEndEdit: host->ReleaseParameter(id.c_str()); break;
+    case Kind::kLatencyChanged: host->SetSignalLatency(Latency()); break;
+    default: break;
+  }
 }
 
 // --- the editor's view ---
 
 void IPlugAAX::RequestHostEditorSize(int width, int height) {
-  if (!Config().hasEditor) return;
-  mHostCalls.Push(
-      {.kind = HostCallQueue::Call::Kind::kResizeView, .width = width, .height = height, .view = mViewNumber.load()});
+  if (Config().hasEditor) mHostCalls.RouteToUiThreadOnly({.kind = HostCall::Kind::kResizeView, .width = width, .height = height});
 }
 
 void IPlugAAX::OnViewCreated(AAX_IViewContainer& container, const MakeWebView& make) {
-  mViewOpen.store(true);
-  mParamCalls.SetEditorOpen(true);
+  mHostCalls.OpenEditor(/*hostCallsBackOnUiThread=*/true);
   PostToEditor([this, make] { OpenEditor(make); });
   if (IPlugAAXView_Interface* view = GetEmbeddedAaxView()) view->SetViewContainer(&container);
-  // From here on the editor thread's requests are for this view; earlier ones only set the size.
-  mViewNumber.fetch_add(1);
 }
 
-// The page's notices still queued are made here, on the host's thread; its size requests go.
+// What the page changed reaches the host here, on its thread, and what it touched is released.
 void IPlugAAX::OnViewRemoved() {
-  mViewOpen.store(false);
-  mParamCalls.SetEditorOpen(false);
+  mHostCalls.BeginEditorClose();
   BeginEditorClose();
   if (IPlugAAXView_Interface* view = GetEmbeddedAaxView()) view->SetViewContainer(nullptr);
-  mViewNumber.fetch_add(1);
-  RunHostCalls();
-  mParamCalls.EndOpenEdits();  // a drag the page could not finish
+  mHostCalls.EndEditorClose();
 }
 
 std::optional<AAX_Point> IPlugAAX::RunHostCalls() {
-  IPlugAAXView_Interface* view = GetEmbeddedAaxView();
-  std::optional<AAX_Point> asked;
-  for (const HostCallQueue::Call& call : mHostCalls.Take()) {
-    if (call.kind != HostCallQueue::Call::Kind::kResizeView) {
-      MakeParamCall(call);
-      continue;
-    }
-    AAX_IViewContainer* container = view != nullptr ? view->ViewContainer() : nullptr;
-    if (container == nullptr || call.view != mViewNumber.load()) continue;
-    asked = AAX_Point{static_cast<float>(call.height), static_cast<float>(call.width)};
-    container->SetViewSize(*asked);
-  }
-  return asked;
+  mAskedSize.reset();
+  mHostCalls.RunQueued();
+  return mAskedSize;
 }
 
 }  // namespace qt

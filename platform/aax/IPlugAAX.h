@@ -12,7 +12,6 @@
 #include "platform/aax/AAX_IViewContainer.h"
 #include "platform/aax/IPlugAAXView_Interface.h"
 #include "platform/aax/LiveObjectCount.h"
-#include "platform/framework/HostCallQueue.h"
 #include "platform/framework/HostCallRouter.h"
 #include "platform/framework/GuardedText.h"
 #include "platform/framework/IPlugAPIBase.h"
@@ -29,10 +28,11 @@ namespace qt {
 // only when the plug-in asks for it.
 //
 // The host's view is served by the editor object (AAX_CEffectGUI_IPLUG) on the host's
-// user-interface thread. What the page asks of the host (parameter touches, values and releases,
-// editor sizes) waits there for the host's next timer call; sizes reach only the container of the
-// view they were made for. Once the view's removal began the page asks nothing more, and once
-// Uninitialize began our threads call the host no more; neither waits for a call under way.
+// user-interface thread. What our editor thread asks of the host (parameter touches, values and
+// releases, editor sizes, latency) waits there for the host's next timer call while a view is
+// open; sizes reach only the container of the view they were made for. The view's removal makes
+// what waits and releases what the page touched; after it the page asks nothing more. Once
+// Uninitialize returns, no call of ours is inside the host and none begins.
 class IPlugAAX : private SharedEditorThread,
                  public IPlugAPIBase,
                  public IPlugProcessor,
@@ -69,8 +69,8 @@ class IPlugAAX : private SharedEditorThread,
   // the container and what was asked of it, and closes the editor.
   void OnViewCreated(aax::AAX_IViewContainer& container, const MakeWebView& make);
   void OnViewRemoved();
-  // The host's timer call: the page's parameter notices reach the host, and the editor-size
-  // requests made for the stored view its container. Returns the last size asked for, if any.
+  // The host's timer call: what our editor thread asked of the host reaches it, the editor sizes
+  // the stored view's container. Returns the last size asked for, if any.
   std::optional<aax::AAX_Point> RunHostCalls();
 
   // The track name the host reported, UTF-8; empty until it does.
@@ -83,41 +83,30 @@ class IPlugAAX : private SharedEditorThread,
   void InformHostOfParamChange(int paramIdx, double normalized) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
+  void EndInformHostOfPageParamChanges() override { mHostCalls.EndPageEdits(); }
   // An update of each changed parameter.
   void InformHostOfRestoredValues(const std::vector<int>& changed) override;
   // Told from the editor thread: never from the audio thread.
   void InformHostOfLatencyChange(int samples) override;
-  void OnEditorNotice() override { TellHostOfPendingLatency(); }
+  void OnEditorNotice() override { mHostCalls.TellPendingLatency(); }
   void InformHostOfTailChange(int) override {}
   void RequestHostEditorSize(int width, int height) override;
   bool RetainForEditorWork() override;
   void ReleaseFromEditorWork() override { Release(); }
 
  private:
-  void TellHostOfPendingLatency();
-  // Runs call with the host's side while there is one.
-  template <typename Call>
-  void WithController(Call call);
-  // A parameter notice: queued for the host's timer call when the page's editor thread makes it
-  // (dropped once the view's removal began), made at once on the host's own threads.
-  void TellHost(const HostCallQueue::Call& call);
-  void MakeParamCall(const HostCallQueue::Call& call);
+  void MakeHostCall(const HostCall& call);
   bool RestoringOnThisThread() const;
 
   aax::LiveObject mLiveObject;
   RefCount mRefCount;
   std::atomic<aax::AAX_IController*> mController{nullptr};
-  // Set while a view is open on the host; cleared as its removal begins.
-  std::atomic<bool> mViewOpen{false};
   // Set by SetChunk on the restoring thread for its duration: the host hears nothing of a restore.
   ThreadMark mRestoreThread;
-  RelaxedAtomic<bool> mLatencyChangePending{false};
   GuardedText mTrackName;
-  // Each stored view gets the next number; a request carries the number current when it was made.
-  std::atomic<int> mViewNumber{0};
-  HostCallQueue mHostCalls;
-  // The page's touches of parameters, released when its view goes.
-  HostCallRouter mParamCalls;
+  // The size last asked of the stored view's container at a timer call; host UI thread only.
+  std::optional<aax::AAX_Point> mAskedSize;
+  HostCallRouter mHostCalls;
 };
 
 }  // namespace qt

@@ -1,84 +1,149 @@
 #include "platform/framework/HostCallRouter.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <utility>
 
 namespace qt {
 
 HostCallRouter::HostCallRouter(int paramCount, const EditorLoop& loop, MakeCall make)
-    : mParamCount(paramCount > 0 ? paramCount : 0),
-      mLoop(loop),
+    : mLoop(loop),
       mMake(std::move(make)),
-      mEdits(std::make_unique<RelaxedAtomic<int>[]>(static_cast<std::size_t>(mParamCount))) {}
+      mWakeUp(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      mGestures(paramCount) {
+  mMaking.reserve(static_cast<std::size_t>(mGestures.MaxCallsPerStep()));
+}
 
 void HostCallRouter::ReportValue(int paramIdx, double normalized) {
-  if (!IsParamIndex(paramIdx)) return;
-  using Kind = Call::Kind;
-  bool ownEdit = EditOf(paramIdx).Load() == kNoEdit;
-  // A follower the page's edit moves: the host records it as part of that edit.
-  if (ownEdit && PageEditOpen() && mLoop.IsLoopThread()) {
-    EditOf(paramIdx).Store(kJoinedEdit);
-    Route({.kind = Kind::kBeginEdit, .paramIdx = paramIdx});
-    ownEdit = false;
-  }
-  if (ownEdit) Route({.kind = Kind::kBeginEdit, .paramIdx = paramIdx});
-  Route({.kind = Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
-  if (ownEdit) Route({.kind = Kind::kEndEdit, .paramIdx = paramIdx});
+  Submit({.step = Entry::Step::kValue,
+          .call = {.kind = Call::Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized}});
 }
 
 void HostCallRouter::BeginEdit(int paramIdx) {
-  if (!IsParamIndex(paramIdx)) return;
-  if (EditOf(paramIdx).Exchange(kPageEdit) == kNoEdit) Route({.kind = Call::Kind::kBeginEdit, .paramIdx = paramIdx});
+  Submit({.step = Entry::Step::kPageBegin, .call = {.kind = Call::Kind::kBeginEdit, .paramIdx = paramIdx}});
 }
 
 void HostCallRouter::EndEdit(int paramIdx) {
-  if (!IsParamIndex(paramIdx) || EditOf(paramIdx).Load() != kPageEdit) return;
-  Route({.kind = Call::Kind::kEndEdit, .paramIdx = paramIdx});
-  EditOf(paramIdx).Store(kNoEdit);
-  EndJoinedEdits();
+  Submit({.step = Entry::Step::kPageEnd, .call = {.kind = Call::Kind::kEndEdit, .paramIdx = paramIdx}});
 }
 
-bool HostCallRouter::PageEditOpen() {
-  for (int i = 0; i < mParamCount; ++i) {
-    if (EditOf(i).Load() == kPageEdit) return true;
-  }
-  return false;
-}
+void HostCallRouter::EndPageEdits() { Submit({.step = Entry::Step::kPageGone}); }
 
-void HostCallRouter::EndJoinedEdits() {
-  if (PageEditOpen()) return;
-  for (int i = 0; i < mParamCount; ++i) {
-    if (EditOf(i).Load() == kJoinedEdit) {
-      Route({.kind = Call::Kind::kEndEdit, .paramIdx = i});
-      EditOf(i).Store(kNoEdit);
-    }
-  }
-}
-
-void HostCallRouter::EndOpenEdits() {
-  for (int i = 0; i < mParamCount; ++i) {
-    if (EditOf(i).Exchange(kNoEdit) != kNoEdit) mMake({.kind = Call::Kind::kEndEdit, .paramIdx = i});
-  }
-}
-
-void HostCallRouter::Route(const Call& call) {
-  if (mLoop.IsLoopThread()) {
-    if (mQueue.PushIfAccepting(call)) return;
-    if (!EditorThreadMayMake(call)) return;
-  }
-  mMake(call);
-}
-
-bool HostCallRouter::EditorThreadMayMake(const Call& call) const {
-  if (!mInstanceLive.load()) return false;
-  return call.kind == Call::Kind::kLatencyChanged || mEditorOpen.load();
-}
+void HostCallRouter::Route(const Call& call) { Submit({.step = Entry::Step::kCall, .call = call}); }
 
 void HostCallRouter::RouteToUiThreadOnly(const Call& call) {
-  mQueue.PushIfAccepting(call);
+  Submit({.step = Entry::Step::kCall, .call = call, .uiThreadOnly = true});
+}
+
+void HostCallRouter::Submit(const Entry& entry) {
+  const bool onEditorThread = mLoop.IsLoopThread();
+  bool forUiThread = false;
+  {
+    std::unique_lock lock(mMutex);
+    if (!mInstanceLive) return;
+    if (entry.uiThreadOnly || (onEditorThread && (mWaitForUiThread || mEditorClosing))) {
+      if (entry.uiThreadOnly && !mWaitForUiThread) return;
+      mWaiting.push_back(entry);
+      forUiThread = mWaitForUiThread;
+    } else if (!onEditorThread || EditorThreadMayMake(entry)) {
+      mWaiting.push_back(entry);
+      Drain(lock);
+    }
+  }
+  if (forUiThread) WakeUpUiThread();
+}
+
+bool HostCallRouter::EditorThreadMayMake(const Entry& entry) const {
+  return mEditorOpen || (entry.step == Entry::Step::kCall && entry.call.kind == Call::Kind::kLatencyChanged);
+}
+
+void HostCallRouter::Drain(std::unique_lock<std::mutex>& lock) {
+  if (mDraining) return;
+  mDraining = true;
+  mEditorThreadDraining = mLoop.IsLoopThread();
+  // However a call ends (a host that throws), the next thread may make calls again.
+  struct Done {
+    HostCallRouter& router;
+    std::unique_lock<std::mutex>& lock;
+    ~Done() {
+      if (!lock.owns_lock()) lock.lock();
+      router.mDraining = false;
+      router.mEditorThreadDraining = false;
+      router.mChanged.notify_all();
+    }
+  } done{*this, lock};
+  while (mInstanceLive && !mWaiting.empty()) {
+    const Entry entry = mWaiting.front();
+    mWaiting.pop_front();
+    mMaking.clear();
+    StepsOf(entry, mMaking);
+    if (mMaking.empty()) continue;
+    lock.unlock();
+    for (const Call& call : mMaking) mMake(call);
+    lock.lock();
+  }
+}
+
+void HostCallRouter::StepsOf(const Entry& entry, std::vector<Call>& calls) {
+  switch (entry.step) {
+    case Entry::Step::kCall: calls.push_back(entry.call); break;
+    case Entry::Step::kValue: mGestures.Value(entry.call.paramIdx, entry.call.normalized, calls); break;
+    case Entry::Step::kPageBegin: mGestures.PageBegin(entry.call.paramIdx); break;
+    case Entry::Step::kPageEnd: mGestures.PageEnd(entry.call.paramIdx, calls); break;
+    case Entry::Step::kPageGone: mGestures.EndAll(calls); break;
+  }
+}
+
+void HostCallRouter::OpenEditor(bool hostCallsBackOnUiThread) {
+  std::lock_guard lock(mMutex);
+  mEditorOpen = true;
+  mEditorClosing = false;
+  mWaitForUiThread = hostCallsBackOnUiThread;
+}
+
+void HostCallRouter::BeginEditorClose() {
+  std::lock_guard lock(mMutex);
+  mEditorClosing = true;
+}
+
+void HostCallRouter::EndEditorClose() {
+  std::unique_lock lock(mMutex);
+  mEditorOpen = false;
+  mEditorClosing = false;
+  mWaitForUiThread = false;
+  std::erase_if(mWaiting, [](const Entry& entry) { return entry.uiThreadOnly; });
+  mWaiting.push_back({.step = Entry::Step::kPageGone});
+  // A call our editor thread is making ends first; then what is left is made here, before the
+  // editor thread could take it up.
+  if (!mLoop.IsLoopThread()) mChanged.wait(lock, [this] { return !(mDraining && mEditorThreadDraining); });
+  Drain(lock);
 }
 
 void HostCallRouter::RunQueued() {
-  for (const Call& call : mQueue.Take()) mMake(call);
+  std::uint64_t count = 0;
+  if (mWakeUp.Get() >= 0 && read(mWakeUp.Get(), &count, sizeof count) < 0) count = 0;  // none waited
+  std::unique_lock lock(mMutex);
+  Drain(lock);
+}
+
+void HostCallRouter::WakeUpUiThread() {
+  // A counter that cannot take more is readable all the same: a failed write loses no wake-up.
+  const std::uint64_t one = 1;
+  if (mWakeUp.Get() >= 0 && write(mWakeUp.Get(), &one, sizeof one) < 0) return;
+}
+
+void HostCallRouter::OpenInstance() {
+  std::lock_guard lock(mMutex);
+  mInstanceLive = true;
+}
+
+void HostCallRouter::CloseInstance() {
+  std::unique_lock lock(mMutex);
+  mInstanceLive = false;
+  mWaiting.clear();
+  if (!mLoop.IsLoopThread()) mChanged.wait(lock, [this] { return !(mDraining && mEditorThreadDraining); });
 }
 
 void HostCallRouter::TellPendingLatency() {

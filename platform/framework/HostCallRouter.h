@@ -1,83 +1,112 @@
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
-#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "dsp/RelaxedAtomic.h"
 #include "platform/framework/EditorLoop.h"
-#include "platform/framework/HostCallQueue.h"
+#include "platform/framework/HostCall.h"
+#include "platform/framework/HostGestures.h"
+#include "platform/webview/UniqueFd.h"
 
 namespace qt {
 
-// How a format wrapper's calls into the host reach it. A value the plug-in sets on its own is an
-// edit of its own (begin, value, end); inside an edit the page holds open it is one more step of
-// that edit, and a link follower the page's edit moves joins it: its edit stays open until the
-// page's last open edit ends. A call our editor thread makes while the host calls back on its UI
-// thread (a run loop, an idle call) waits in a queue until it does; any other call is made at once,
-// by `make`, on the calling thread. No lock of ours is held while `make` runs.
+// How a format wrapper's calls into the host reach it: in the order they were reported, one at a
+// time, with no lock of ours held while `make` runs. Values and the page's gestures become begin,
+// value and end calls as they are made (HostGestures), so what the host hears is well formed
+// whichever thread reported it and however late the host's UI thread runs.
 //
-// Our editor thread calls the host for the page only while its editor is open, and for a latency
-// change only until the host begins to end the instance; anything else it asks is dropped.
+// A call reported on a host thread is made there, after what waits before it; when another thread
+// is making calls at that moment (or the host calls us back from inside one), that thread makes it
+// next. A call our editor thread reports waits for the host's UI thread while the host calls back
+// there (a run loop, an idle call, a timer) and while the host closes the editor; otherwise it is
+// made at once on the editor thread, for the page only while its editor is open. Once the host
+// begins to end the instance nothing more is made, and our editor thread's call under way is
+// waited for.
 class HostCallRouter {
  public:
-  using Call = HostCallQueue::Call;
+  using Call = HostCall;
   using MakeCall = std::function<void(const Call&)>;
 
   HostCallRouter(int paramCount, const EditorLoop& loop, MakeCall make);
 
   // A parameter's new normalised value; nothing for an index outside the parameters.
   void ReportValue(int paramIdx, double normalized);
-  // The user begins or ends changing a parameter in the page. A second begin of an open edit, or
-  // an end of none, is dropped.
+  // The user begins or ends changing a parameter in the page.
   void BeginEdit(int paramIdx);
   void EndEdit(int paramIdx);
-  // Ends every edit still open, on the calling thread: the host's UI thread as the editor closes.
-  void EndOpenEdits();
-  // Made now, or queued for the host's UI thread (above).
+  // The page went (its process ended): every gesture it held or joined ends.
+  void EndPageEdits();
+  // A call made as it is.
   void Route(const Call& call);
-  // Queued for the host's UI thread; dropped when the host does not call back there, since then no
-  // moment is safe for it.
+  // Made only on the host's UI thread while the host calls back there; dropped otherwise, since
+  // then no moment is safe for it (sizes of the open editor).
   void RouteToUiThreadOnly(const Call& call);
 
-  // Whether the host calls back on its UI thread (set while an editor is open there).
-  void SetHostCallsOnUiThread(bool callsBack) { mQueue.SetAccepting(callsBack); }
-  // Set as the host opens the editor, cleared as it begins to close it.
-  void SetEditorOpen(bool open) { mEditorOpen.store(open); }
-  // Cleared as the host begins to end the instance (set again if it starts it again): meanwhile no
-  // call of our editor thread reaches it.
-  void SetInstanceLive(bool live) { mInstanceLive.store(live); }
-  // Host UI thread: makes the queued calls, in order.
-  void RunQueued();
-  // Readable while calls wait, for a host run loop to watch; -1 when there is none.
-  int Descriptor() const { return mQueue.Descriptor(); }
+  // Host UI thread, as the host opens the editor: whether it calls back on that thread.
+  void OpenEditor(bool hostCallsBackOnUiThread);
+  // Host UI thread, as the host begins to close the editor: from now on what our editor thread
+  // reports waits for EndEditorClose.
+  void BeginEditorClose();
+  // Host UI thread, once the page can report nothing more: sizes asked for the editor are dropped;
+  // what waits is made here, then every gesture the host heard begin ends. From now on our editor
+  // thread's calls for the page are dropped.
+  void EndEditorClose();
 
-  // A latency change noticed where the host must not hear of it (the audio thread).
+  // Host UI thread: makes what waits, in order.
+  void RunQueued();
+  // Readable while calls wait for the host's UI thread, for its run loop to watch; -1 when none.
+  int Descriptor() const { return mWakeUp.Get(); }
+
+  // As the host starts the instance (again): our editor thread may call it.
+  void OpenInstance();
+  // As the host begins to end the instance: nothing more is made, and when this returns no call
+  // of our editor thread is inside the host (one made on this very thread cannot be waited for).
+  void CloseInstance();
+
+  // A latency change noticed where the host must not hear of it (the audio thread): lock-free.
   void MarkLatencyChanged() { mLatencyPending.Store(true); }
   // Routes one latency-changed call for every change marked since the last time. Editor thread.
   void TellPendingLatency();
 
  private:
-  // What holds a parameter's edit open.
-  enum Edit : int { kNoEdit, kPageEdit, kJoinedEdit };
+  struct Entry {
+    enum class Step { kCall, kValue, kPageBegin, kPageEnd, kPageGone };
+    Step step;
+    Call call{};
+    bool uiThreadOnly = false;
+  };
 
-  bool IsParamIndex(int paramIdx) const { return paramIdx >= 0 && paramIdx < mParamCount; }
-  RelaxedAtomic<int>& EditOf(int paramIdx) { return mEdits[static_cast<std::size_t>(paramIdx)]; }
-  bool PageEditOpen();
-  // Ends the followers' edits once no page edit is open any more.
-  void EndJoinedEdits();
-  bool EditorThreadMayMake(const Call& call) const;
+  void Submit(const Entry& entry);
+  // With the lock held: makes what waits, unless a thread is making calls already (this one, called
+  // back by the host from inside a call, or another): that one makes them next.
+  void Drain(std::unique_lock<std::mutex>& lock);
+  // With the lock held.
+  bool EditorThreadMayMake(const Entry& entry) const;
+  void StepsOf(const Entry& entry, std::vector<Call>& calls);
+  void WakeUpUiThread();
 
-  int mParamCount;
   const EditorLoop& mLoop;
   MakeCall mMake;
-  HostCallQueue mQueue;
+  UniqueFd mWakeUp;
+
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  std::deque<Entry> mWaiting;
+  HostGestures mGestures;
+  // The calls of the entry being made; only the thread making calls touches it.
+  std::vector<Call> mMaking;
+  bool mWaitForUiThread = false;
+  bool mEditorClosing = false;
+  bool mEditorOpen = false;
+  bool mInstanceLive = true;
+  bool mDraining = false;
+  bool mEditorThreadDraining = false;
+
   RelaxedAtomic<bool> mLatencyPending{false};
-  // Sequentially consistent: a call of ours that looks after the host's close cleared them stays.
-  std::atomic<bool> mEditorOpen{false};
-  std::atomic<bool> mInstanceLive{true};
-  // Per parameter, what holds its edit open.
-  std::unique_ptr<RelaxedAtomic<int>[]> mEdits;
 };
 
 }  // namespace qt

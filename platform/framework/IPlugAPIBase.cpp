@@ -66,7 +66,7 @@ EditorLoop::TimerId IPlugAPIBase::AddEditorTimer(EditorLoop::Duration period, Ed
 
 void IPlugAPIBase::BeginEditorClose() {
   StopPageTraffic();
-  mEditorLoop.DiscardTasks(PageOwner());
+  mEditorLoop.RemoveOwner(PageOwner());
   PostToEditor([this] { CloseEditor(); });
 }
 
@@ -79,9 +79,13 @@ void IPlugAPIBase::OnEditorOpened() {
   mIdleTimer.Store(AddEditorTimer(kIdlePeriod, [this] { OnIdleTick(); }));
 }
 
+// The page may have gone in the middle of a drag (its process ended): the host hears its end now.
 void IPlugAPIBase::OnEditorClosed() {
   if (const EditorLoop::TimerId timer = mIdleTimer.Exchange(0)) mEditorLoop.RemoveTimer(timer);
+  EndInformHostOfPageParamChanges();
 }
+
+void IPlugAPIBase::EndInformHostOfPageParamChanges() {}
 
 bool IPlugAPIBase::RetainForEditorWork() { return true; }
 void IPlugAPIBase::ReleaseFromEditorWork() {}

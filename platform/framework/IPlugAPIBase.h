@@ -95,12 +95,15 @@ class IPlugAPIBase : public IPluginBase {
   // one line on standard error, since the host shows no editor then.
   static bool EditorCanOpen();
   // Wrappers: the web view of the page in the editor process embedded in the X11 window `window` at
-  // the editor's size, and opening the editor in it on the editor thread.
-  MakeWebView EditorProcessWebView(std::uint32_t window);
+  // the editor's size (a test may give the page another end), and opening the editor in it on the
+  // editor thread.
+  virtual MakeWebView EditorProcessWebView(std::uint32_t window);
   void OpenEditorInWindow(std::uint32_t window);
   // Wrappers, on the host's thread as it begins to close the editor: the page's messages are
   // dropped from now on, its queued tasks are discarded, and the web view closes on the editor
-  // thread. Nothing waits for a task that runs.
+  // thread. A task of the page that runs is waited for, so that what it reported is complete when
+  // this returns: such a task makes no host call while the host closes the editor (its calls wait
+  // for the closing thread).
   void BeginEditorClose();
 
   // Any thread, lock-free and without a system call (the audio thread): OnEditorNotice runs on the
@@ -135,6 +138,9 @@ class IPlugAPIBase : public IPluginBase {
   // Host notices that the user begins or ends changing a parameter in the page. Editor thread.
   virtual void BeginInformHostOfParamChange(int paramIdx) = 0;
   virtual void EndInformHostOfParamChange(int paramIdx) = 0;
+  // Host notice that every change the page began is over: its page went. Editor thread, or the
+  // thread ending the instance. The framework's version does nothing.
+  virtual void EndInformHostOfPageParamChanges();
   // Host notice, after a preset the page asked for was restored, of the parameters whose values
   // it changed (index order, possibly none): all at once, not as an edit per value. Editor thread.
   virtual void InformHostOfRestoredValues(const std::vector<int>& changed) = 0;

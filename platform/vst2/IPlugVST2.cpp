@@ -42,7 +42,7 @@ IPlugVST2::IPlugVST2(const InstanceInfo& info, const PluginConfig& config)
       IPlugProcessor(config),
       mHostCallback(reinterpret_cast<vst2::HostCallback>(info.hostCallback)),
       mRecord(MakeRecord(*this, Latency(), Config().hasEditor && EditorCanOpen())),
-      mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCallQueue::Call& call) { MakeHostCall(call); }),
+      mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCall& call) { MakeHostCall(call); }),
       mChannels(mRecord.numInputs) {
   mRecord.object = this;
   mRecord.dispatcher = &DispatchEntry;
@@ -138,8 +138,8 @@ std::intptr_t IPlugVST2::CallHost(std::int32_t opcode, std::int32_t index, std::
   return mHostCallback != nullptr ? mHostCallback(&mRecord, opcode, index, value, ptr, opt) : 0;
 }
 
-void IPlugVST2::MakeHostCall(const HostCallQueue::Call& call) {
-  using Kind = HostCallQueue::Call::Kind;
+void IPlugVST2::MakeHostCall(const HostCall& call) {
+  using Kind = HostCall::Kind;
   switch (call.kind) {
     case Kind::kBeginEdit: CallHost(vst2::kHostBeginEdit, call.paramIdx); break;
     case Kind::kPerformEdit:
@@ -164,7 +164,7 @@ void IPlugVST2::InformHostOfParamChange(int paramIdx, double normalized) {
   if (mRestoreThread.IsThisThread() || !IsParamIndex(paramIdx)) return;
   if (mHostSetThread.IsThisThread()) {
     // A follower the host's own call moved: the host and the page hear of the follower only.
-    MakeHostCall({.kind = HostCallQueue::Call::Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
+    MakeHostCall({.kind = HostCall::Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = normalized});
     QueueParamValueForEditor(paramIdx);
     return;
   }
@@ -176,12 +176,12 @@ void IPlugVST2::InformHostOfLatencyChange(int) {
     mHostCalls.MarkLatencyChanged();  // the editor thread tells it
     RaiseEditorNotice();
   } else {
-    mHostCalls.Route({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
+    mHostCalls.Route({.kind = HostCall::Kind::kLatencyChanged});
   }
 }
 
 void IPlugVST2::InformHostOfRestoredValues(const std::vector<int>& changed) {
-  using Kind = HostCallQueue::Call::Kind;
+  using Kind = HostCall::Kind;
   for (const int paramIdx : changed) {
     const IParam& param = ParamAt(paramIdx);
     mHostCalls.Route({.kind = Kind::kPerformEdit, .paramIdx = paramIdx, .normalized = ParamToNormalized(param, param.Value())});
@@ -191,7 +191,7 @@ void IPlugVST2::InformHostOfRestoredValues(const std::vector<int>& changed) {
 
 // The editor thread asks; the host hears it on its UI thread at the next editor idle call.
 void IPlugVST2::RequestHostEditorSize(int width, int height) {
-  mHostCalls.RouteToUiThreadOnly({.kind = HostCallQueue::Call::Kind::kResizeView, .width = width, .height = height});
+  mHostCalls.RouteToUiThreadOnly({.kind = HostCall::Kind::kResizeView, .width = width, .height = height});
 }
 
 }  // namespace qt

@@ -32,9 +32,10 @@ class X11ChildWindow;
 // host (initial delay, then
 // the I/O-changed call) at once from the host's own calls, and from the editor thread when a
 // process call changed it. While the editor is open, calls our editor thread makes wait for the
-// host's next editor idle call on its UI thread. No lock of ours is held around any host call, and
-// none is made from our threads for the page once the editor's close began, or at all once the
-// instance's close began.
+// host's next editor idle call on its UI thread; the editor's close makes what waits and ends the
+// page's gestures on the closing thread. No lock of ours is held around any host call; none is
+// made from our threads for the page once the editor's close began, and the instance's close
+// returns only once no call of ours is inside the host and none can begin.
 class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugProcessor {
  public:
   // info.hostCallback is the host's callback; null makes a plug-in that calls no host.
@@ -47,6 +48,7 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   void InformHostOfParamChange(int paramIdx, double normalized) override;
   void BeginInformHostOfParamChange(int paramIdx) override { mHostCalls.BeginEdit(paramIdx); }
   void EndInformHostOfParamChange(int paramIdx) override { mHostCalls.EndEdit(paramIdx); }
+  void EndInformHostOfPageParamChanges() override { mHostCalls.EndPageEdits(); }
   void InformHostOfLatencyChange(int samples) override;
   // Hosts ask for the tail; there is nothing to tell them.
   void InformHostOfTailChange(int) override {}
@@ -97,7 +99,7 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
 
   std::intptr_t CallHost(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
                          float opt = 0.0f);
-  void MakeHostCall(const HostCallQueue::Call& call);
+  void MakeHostCall(const HostCall& call);
 
   // The host's hold from creation to its close request, and one per running task of editor work.
   RefCount mRefCount;

@@ -121,10 +121,11 @@ void IPlugVST2::Open() {
   mOpened.store(true, std::memory_order_release);
 }
 
-// From here on our threads leave the host alone; a task of ours that holds the instance ends it.
+// The host frees what it keeps for us once this returns: our editor thread's call under way ends
+// first, and none begins any more. A task of ours that holds the instance ends it.
 void IPlugVST2::Close() {
-  mHostCalls.SetInstanceLive(false);
   CloseEditorWindow();
+  mHostCalls.CloseInstance();
   Release();
 }
 

@@ -26,8 +26,7 @@ bool IPlugVST2::OpenEditorWindow(void* parent) {
   if (!make) return false;
   mEditorOnHost = true;
   // From now on the host's UI thread calls the editor's idle, which makes what our editor thread asks.
-  mHostCalls.SetHostCallsOnUiThread(true);
-  mHostCalls.SetEditorOpen(true);
+  mHostCalls.OpenEditor(/*hostCallsBackOnUiThread=*/true);
   PostToEditor([this, make = std::move(make)] { OpenEditor(make); });
   return true;
 }
@@ -41,11 +40,10 @@ IPlugVST2::MakeWebView IPlugVST2::MakeWebViewFor(std::uint32_t parent, int width
 
 void IPlugVST2::CloseEditorWindow() {
   if (!std::exchange(mEditorOnHost, false)) return;
-  mHostCalls.SetEditorOpen(false);
+  mHostCalls.BeginEditorClose();
   BeginEditorClose();
-  mHostCalls.SetHostCallsOnUiThread(false);
-  mHostCalls.RunQueued();     // what is left is still for this editor's host, on its UI thread
-  mHostCalls.EndOpenEdits();  // a drag the page could not finish
+  // What the page changed reaches the host here, and a drag it could not finish ends.
+  mHostCalls.EndEditorClose();
   mEditorWindow.reset();
 }
 

@@ -10,8 +10,10 @@
 #include <pluginterfaces/vst/vstspeaker.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -27,6 +29,12 @@ namespace {
 // A saved state is about half a kilobyte; anything far larger is not ours.
 constexpr int kMaxStateBytes = 1 << 24;
 
+// Hosts that keep values as floats set back the float of what we told them (an echo of our own
+// edit): a follower that moves by less than a float's precision has nothing new for the host.
+bool SameToTheHost(Vst::ParamValue a, Vst::ParamValue b) {
+  return std::abs(a - b) <= static_cast<double>(std::numeric_limits<float>::epsilon());
+}
+
 bool IsSupportedArrangement(Vst::SpeakerArrangement arrangement) {
   return arrangement == Vst::SpeakerArr::kMono || arrangement == Vst::SpeakerArr::kStereo;
 }
@@ -36,7 +44,7 @@ bool IsSupportedArrangement(Vst::SpeakerArrangement arrangement) {
 IPlugVST3::IPlugVST3(const InstanceInfo& info, const PluginConfig& config)
     : IPlugAPIBase(WithEditorLoop(info, SharedEditorThread::Loop()), config),
       IPlugProcessor(config),
-      mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCallQueue::Call& call) { MakeHostCall(call); }) {}
+      mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCall& call) { MakeHostCall(call); }) {}
 
 IPlugVST3::~IPlugVST3() {
   if (mComponentHandler != nullptr) mComponentHandler->release();
@@ -86,7 +94,7 @@ uint32 PLUGIN_API IPlugVST3::release() {
 tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) try {
   if (mInitialized) return kResultFalse;
   mInitialized = true;
-  mHostCalls.SetInstanceLive(true);
+  mHostCalls.OpenInstance();
   FUnknown* host = nullptr;
   Vst::String128 name{};
   bool named = false;
@@ -101,9 +109,10 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) try {
   return kInternalError;
 }
 
-// From here on our threads leave the host alone: it may be about to release the instance.
+// The host may release what it keeps for us once this returns: our editor thread's call under way
+// ends first, and none begins any more.
 tresult PLUGIN_API IPlugVST3::terminate() {
-  mHostCalls.SetInstanceLive(false);
+  mHostCalls.CloseInstance();
   mInitialized = false;
   return kResultOk;
 }
@@ -332,13 +341,13 @@ void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) { mHostCalls.BeginEdi
 void IPlugVST3::EndInformHostOfParamChange(int paramIdx) { mHostCalls.EndEdit(paramIdx); }
 
 void IPlugVST3::InformHostOfRestoredValues(const std::vector<int>& changed) {
-  if (!changed.empty()) mHostCalls.Route({.kind = HostCallQueue::Call::Kind::kValuesChanged});
-  if (HostLatencyIsStale()) mHostCalls.Route({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
+  if (!changed.empty()) mHostCalls.Route({.kind = HostCall::Kind::kValuesChanged});
+  if (HostLatencyIsStale()) mHostCalls.Route({.kind = HostCall::Kind::kLatencyChanged});
 }
 
 void IPlugVST3::SendParameterValueFromUI(int paramIdx, double normalized) {
   IPlugAPIBase::SendParameterValueFromUI(paramIdx, normalized);
-  if (HostLatencyIsStale()) mHostCalls.Route({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
+  if (HostLatencyIsStale()) mHostCalls.Route({.kind = HostCall::Kind::kLatencyChanged});
 }
 
 bool IPlugVST3::HostLatencyIsStale() const {
@@ -346,8 +355,8 @@ bool IPlugVST3::HostLatencyIsStale() const {
   return known >= 0 && known != RequestedLatency();
 }
 
-void IPlugVST3::MakeHostCall(const HostCallQueue::Call& call) {
-  using Kind = HostCallQueue::Call::Kind;
+void IPlugVST3::MakeHostCall(const HostCall& call) {
+  using Kind = HostCall::Kind;
   if (call.kind == Kind::kResizeView) {
     if (mView != nullptr) mView->RequestResize(call.width, call.height);
     return;
@@ -376,24 +385,22 @@ void IPlugVST3::InformHostOfLatencyChange(int) {
 
 // The editor thread asks; the host hears it on its UI thread when a view is open there.
 void IPlugVST3::RequestHostEditorSize(int width, int height) {
-  mHostCalls.RouteToUiThreadOnly({.kind = HostCallQueue::Call::Kind::kResizeView, .width = width, .height = height});
+  mHostCalls.RouteToUiThreadOnly({.kind = HostCall::Kind::kResizeView, .width = width, .height = height});
 }
 
 // --- the editor view's side ---
 
 void IPlugVST3::OnViewAttached(vst3::Vst3EditorView& view, std::uint32_t window, bool runLoopCallsBack) {
   mView = &view;
-  mHostCalls.SetHostCallsOnUiThread(runLoopCallsBack);
-  mHostCalls.SetEditorOpen(true);
+  mHostCalls.OpenEditor(runLoopCallsBack);
   OpenEditorInWindow(window);
 }
 
 void IPlugVST3::OnViewRemoved() {
-  mHostCalls.SetEditorOpen(false);
+  mHostCalls.BeginEditorClose();
   BeginEditorClose();
-  mHostCalls.SetHostCallsOnUiThread(false);
-  RunHostCalls();              // what is left is still for this view's host, on its UI thread
-  mHostCalls.EndOpenEdits();  // a drag the page could not finish
+  // What the page changed reaches the host here, and a drag it could not finish ends.
+  mHostCalls.EndEditorClose();
   mView = nullptr;
 }
 
@@ -408,7 +415,7 @@ tresult PLUGIN_API IPlugVST3::setComponentState(IBStream* state) try {
   // UI thread: a restored mode that asks for another latency is told here.
   if (state == nullptr) return kInvalidArgument;
   SendAllParamValuesToEditor();
-  MakeHostCall({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
+  mHostCalls.Route({.kind = HostCall::Kind::kLatencyChanged});
   return kResultOk;
 } catch (...) {
   return kInternalError;
@@ -506,17 +513,20 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValu
   // A link follower moves with its leader here as processing will move it; the host's own record
   // of the follower (its control, lane and saved session) would stay stale otherwise.
   const std::optional<FollowerMove> move = LinkedFollowerMove(paramIdx);
+  bool followerMoved = false;
   double followerValue = 0.0;
   if (move) {
-    followerValue = StoreForNormalized(move->follower, move->value);
     IParam& follower = ParamAt(move->follower);
+    const double before = ParamToNormalized(follower, follower.Value());
+    followerValue = StoreForNormalized(move->follower, move->value);
     StoreParamValue(follower, ParamFromNormalized(follower, followerValue));
+    followerMoved = !SameToTheHost(before, followerValue);
   }
   SendLinkedParamToEditor(paramIdx, kSourceHost);
   SendParamValueToEditor(paramIdx, param.Value(), false);
   // The host's UI thread: the follower's edit and a new latency are told here and now.
-  if (move) mHostCalls.ReportValue(move->follower, followerValue);
-  MakeHostCall({.kind = HostCallQueue::Call::Kind::kLatencyChanged});
+  if (followerMoved) mHostCalls.ReportValue(move->follower, followerValue);
+  mHostCalls.Route({.kind = HostCall::Kind::kLatencyChanged});
   return kResultOk;
 } catch (...) {
   return kInternalError;

@@ -35,9 +35,10 @@ class Vst3EditorView;
 // Calls into the host's component handler are never made while a lock of ours is held. Every
 // value change the plug-in reports outside an edit the page began is wrapped in its own
 // begin/perform/end edit; none is reported while a state is being restored. A host that sets a
-// link leader on the controller hears of the follower there, on its own thread, as it hears of a
-// new latency: the host knows the latency it last asked for, and is told when the settings ask
-// for another.
+// link leader on the controller hears of the follower there, on its own thread (inside the page's
+// edit while one is open), as it hears of a new latency: the host knows the latency it last asked
+// for, and is told when the settings ask for another. Once terminate returns, no call of ours is
+// inside the host and none begins.
 class IPlugVST3 : private SharedEditorThread,
                   public IPlugAPIBase,
                   public IPlugProcessor,
@@ -134,6 +135,7 @@ class IPlugVST3 : private SharedEditorThread,
   void InformHostOfParamChange(int paramIdx, double normalized) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
+  void EndInformHostOfPageParamChanges() override { mHostCalls.EndPageEdits(); }
   // One restart with the values flag, on the host's UI thread while a view with a run loop is open.
   void InformHostOfRestoredValues(const std::vector<int>& changed) override;
   // Only a change a block made is told, later and never from the audio thread: the host asks for
@@ -156,7 +158,7 @@ class IPlugVST3 : private SharedEditorThread,
   // Runs call with the host's handler, if any, holding a reference of its own and no lock.
   template <typename Call>
   void WithHandler(Call call);
-  void MakeHostCall(const HostCallQueue::Call& call);
+  void MakeHostCall(const HostCall& call);
   // Whether the host asked for the latency and the settings now ask for another.
   bool HostLatencyIsStale() const;
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -39,18 +40,15 @@ class RecordingViewContainer final : public AAX_IViewContainer {
 };
 
 // The host's side of the instance: writes down what it is told ("touch ID", "value ID V",
-// "release ID", "latency N") with the thread it came on. Its latency handler can be made to take
-// the host's own lock, as a host's may.
+// "release ID", "latency N") with the thread it came on. Its latency handler can be made to linger,
+// as a slow host's does: it stays until the instance is uninitialised (or a while), and counts the
+// calls that are inside it, or enter it, once Uninitialize has returned.
 class HostController final : public AAX_IController {
  public:
   struct Told {
     std::string what;
     std::thread::id thread;
   };
-
-  std::recursive_mutex hostLock;
-  std::atomic<bool> lockInLatencyHandler{false};
-  std::atomic<bool> inLatencyHandler{false};
 
   std::vector<Told> Take() {
     std::lock_guard lock(mMutex);
@@ -62,6 +60,26 @@ class HostController final : public AAX_IController {
     std::erase_if(edits, [](const Told& told) { return told.what.rfind("latency", 0) == 0; });
     return edits;
   }
+  // Waits until the latency handler was entered; false when it never was (a safety bound).
+  bool WaitForLatencyCall() {
+    std::unique_lock lock(mMutex);
+    const bool entered = mChanged.wait_for(lock, std::chrono::seconds(20), [this] { return mLatencyCalls > 0; });
+    mLatencyCalls = 0;
+    return entered;
+  }
+  void LingerInLatencyHandler() {
+    std::lock_guard lock(mMutex);
+    mLinger = true;
+  }
+  void Uninitialized() {
+    std::lock_guard lock(mMutex);
+    mUninitialized = true;
+    mChanged.notify_all();
+  }
+  int CallsAfterUninitialize() {
+    std::lock_guard lock(mMutex);
+    return mCallsAfterUninitialize;
+  }
 
   AAX_Result GetSampleRate(double* rate) const override {
     *rate = 48000.0;
@@ -72,16 +90,13 @@ class HostController final : public AAX_IController {
     return AAX_SUCCESS;
   }
   AAX_Result SetSignalLatency(std::int32_t samples) override {
-    // The flag is raised once the call is recorded, or, when the handler is to wait for the host's
-    // lock, before it waits there.
-    if (lockInLatencyHandler.load()) {
-      inLatencyHandler.store(true);
-      const std::lock_guard hold(hostLock);
-      Tell("latency " + std::to_string(samples));
-    } else {
-      Tell("latency " + std::to_string(samples));
-      inLatencyHandler.store(true);
-    }
+    Tell("latency " + std::to_string(samples));
+    std::unique_lock lock(mMutex);
+    if (mUninitialized) ++mCallsAfterUninitialize;
+    ++mLatencyCalls;
+    mChanged.notify_all();
+    if (mLinger) mChanged.wait_for(lock, std::chrono::milliseconds(200), [this] { return mUninitialized; });
+    if (mUninitialized) ++mCallsAfterUninitialize;
     return AAX_SUCCESS;
   }
   AAX_Result TouchParameter(const char* paramId) override { return Tell(std::string("touch ") + paramId); }
@@ -98,7 +113,12 @@ class HostController final : public AAX_IController {
   }
 
   std::mutex mMutex;
+  std::condition_variable mChanged;
   std::vector<Told> mTold;
+  int mLatencyCalls = 0;
+  bool mLinger = false;
+  bool mUninitialized = false;
+  int mCallsAfterUninitialize = 0;
 };
 
 // The editor object with the page on a recording web view in place of the editor process.
@@ -242,9 +262,9 @@ TEST_F(AaxEditorTest, PageEditsAndPresetsReachTheHostAsTouchesAndUpdates) {
   });
   mGui->TimerWakeup();
   // "Input" is parameter "7"; "Link I/O" moves "Output" ("8") with it.
-  EXPECT_EQ(told(), (std::vector<std::string>{"touch 7", "value 7 0.600000", "value 8 0.400000"}));
+  EXPECT_EQ(told(), (std::vector<std::string>{"touch 7", "value 7 0.600000", "touch 8", "value 8 0.400000"}));
   mGui->SetViewContainer(nullptr);
-  EXPECT_EQ(told(), std::vector<std::string>{"release 7"});
+  EXPECT_EQ(told(), (std::vector<std::string>{"release 7", "release 8"}));
 
   mGui->SetViewContainer(&mSecond);
   OnEditorThread([this] {
@@ -274,8 +294,9 @@ TEST_F(AaxEditorTest, ThePagesEditsReachTheHostAtItsTimerCallAndNoneOnceTheViewI
     what.push_back(entry.what);
     EXPECT_EQ(entry.thread, std::this_thread::get_id()) << entry.what;
   }
-  // "Input" moves "Output" by its link: both reach the host.
-  EXPECT_EQ(what, (std::vector<std::string>{"value 7 0.750000", "value 8 0.250000"}));
+  // "Input" moves "Output" by its link: both reach the host, each a gesture of its own.
+  EXPECT_EQ(what, (std::vector<std::string>{"touch 7", "value 7 0.750000", "release 7", "touch 8",
+                                            "value 8 0.250000", "release 8"}));
 
   drag();  // waits for the host's timer call, which never comes before the removal
   // A message the editor thread takes up only once the removal began (the page still there).
@@ -287,7 +308,7 @@ TEST_F(AaxEditorTest, ThePagesEditsReachTheHostAtItsTimerCallAndNoneOnceTheViewI
     delivered.set_value();
   });
   mGui->SetViewContainer(nullptr);
-  EXPECT_EQ(host.TakeEdits().size(), 2u) << "what waited is made as the view goes, on the host's thread";
+  EXPECT_EQ(host.TakeEdits().size(), 6u) << "what waited is made as the view goes, on the host's thread";
   removing.set_value();
   delivered.get_future().wait();
   mGui->TimerWakeup();
@@ -295,39 +316,31 @@ TEST_F(AaxEditorTest, ThePagesEditsReachTheHostAtItsTimerCallAndNoneOnceTheViewI
   mEffect->Uninitialize();
 }
 
-// A latency change found on the audio thread reaches the host from our editor thread. A host that
-// holds its own lock around Uninitialize and takes it in its latency handler: Uninitialize must not
-// wait for that call.
-TEST_F(AaxEditorTest, UninitializeWaitsForNoHostCallUnderWay) {
+// A latency change found on the audio thread reaches the host from our editor thread while no view
+// is open. The host may delete its controller once Uninitialize returns: a call under way (a slow
+// host lingers in it) ends first, and none enters afterwards.
+TEST_F(AaxEditorTest, UninitializeReturnsOnlyOnceNoCallOfOursIsInsideTheHost) {
   HostController host;
-  const auto toldLatency = [&host] {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!host.inLatencyHandler.load() && std::chrono::steady_clock::now() < giveUp) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return host.inLatencyHandler.exchange(false);
-  };
   ASSERT_EQ(mEffect->Initialize(&host), AAX_SUCCESS);
-  ASSERT_TRUE(toldLatency()) << "the initial reset's latency never reached the host";
+  ASSERT_TRUE(host.WaitForLatencyCall()) << "the initial reset's latency never reached the host";
   host.Take();
-  host.lockInLatencyHandler.store(true);
-  ASSERT_EQ(mEffect->UpdateParameterNormalizedValue("12", 0.0), AAX_SUCCESS);  // "None"
+  host.LingerInLatencyHandler();
   std::vector<float> samples(64, 0.25f);
   const float* const inputs[] = {samples.data(), samples.data()};
   float* const outputs[] = {samples.data(), samples.data()};
-  {
-    const std::lock_guard hold(host.hostLock);
+  const auto changeLatency = [&](const char* mode) {
+    ASSERT_EQ(mEffect->UpdateParameterNormalizedValue("12", std::atof(mode)), AAX_SUCCESS);
     mEffect->RenderAudio(inputs, 2, outputs, 2, 64);  // reconfigures: the latency changes here
-    ASSERT_TRUE(toldLatency()) << "the latency change never reached the host";
-    auto uninitialized = std::async(std::launch::async, [this] { return mEffect->Uninitialize(); });
-    if (uninitialized.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-      ADD_FAILURE() << "Uninitialize waited for a host call that waits for the host's lock";
-      std::_Exit(1);  // the stuck threads would hang the test program
-    }
-    EXPECT_EQ(uninitialized.get(), AAX_SUCCESS);
-  }
-  // The call under way ends once the host lets go of its lock; nothing follows it.
+  };
+  changeLatency("0");  // "None"
+  ASSERT_TRUE(host.WaitForLatencyCall()) << "the latency change never reached the host";
+  EXPECT_EQ(mEffect->Uninitialize(), AAX_SUCCESS);
+  host.Uninitialized();
+  changeLatency("0.25");  // "Good (16x)": no host to tell any more
+  // The notice's task is posted behind the first of these: the second runs after it.
   OnEditorThread([] {});
+  OnEditorThread([] {});
+  EXPECT_EQ(host.CallsAfterUninitialize(), 0);
   const std::vector<HostController::Told> told = host.Take();
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].what, "latency 0");

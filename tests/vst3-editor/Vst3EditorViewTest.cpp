@@ -144,17 +144,15 @@ class Vst3EditorViewTest : public Vst3BundleTest {
   EditorFrame& Frame() { return mHost->Frame(); }
   WindowImage Capture() { return CaptureWindow(mX, mHost->HostWindow()); }
 
-  // Runs the host's loop until the page shows its values' curve (sent after the start-up state).
+  // Runs the host's loop until the page shows its values' curve: the curve comes after every
+  // other message of the opening, and the page runs them in order.
   ::testing::AssertionResult OpenAndWaitForPage() {
     if (!mHost->Open()) return ::testing::AssertionFailure() << "the view did not open";
     const Clock::time_point end = Clock::now() + kOpening;
     while (Clock::now() < end) {
       Frame().RunFor(100ms);
       const WindowImage image = Capture();
-      if (CountNear(image, kCurveColour, {0, 0, image.width, image.height}) >= 200) {
-        Frame().RunFor(300ms);  // the rest of the opening's messages
-        return ::testing::AssertionSuccess();
-      }
+      if (CountNear(image, kCurveColour, {0, 0, image.width, image.height}) >= 200) return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "no curve on the page after " << kOpening.count() << " s";
   }
@@ -193,15 +191,19 @@ class Vst3EditorViewTest : public Vst3BundleTest {
     Frame().RunFor(30ms);
   }
 
-  // Waits, running the loop, until the host has heard of `id` and nothing more came for a while.
-  std::vector<ComponentHandler::Edit> SettledEditsOf(Vst::ParamID id) {
-    Frame().RunUntil([&] { return LastValue(mInstance->Handler().Edits(), id).has_value(); }, kAnswer);
-    const Clock::time_point end = Clock::now() + kAnswer;
-    for (std::size_t count = 0; Clock::now() < end;) {
-      count = mInstance->Handler().Edits().size();
-      Frame().RunFor(300ms);
-      if (mInstance->Handler().Edits().size() == count) break;
-    }
+  // Runs the loop until the host has heard a gesture of every one of `ids` end, and has set back
+  // what it stores of them (a host that echoes): the page's end of a drag or an entry comes after
+  // its values, so by then everything of it has reached the host.
+  std::vector<ComponentHandler::Edit> EditsOnceEnded(std::initializer_list<Vst::ParamID> ids) {
+    const auto ended = [&] {
+      const auto edits = mInstance->Handler().Edits();
+      for (const Vst::ParamID id : ids) {
+        const auto last = std::find_if(edits.rbegin(), edits.rend(), [id](const auto& edit) { return edit.id == id; });
+        if (last == edits.rend() || last->call != EditCall::kEnd) return false;
+      }
+      return !mInstance->Handler().EchoesPending();
+    };
+    EXPECT_TRUE(Frame().RunUntil(ended, kAnswer)) << "the host heard no end of the gestures";
     return mInstance->Handler().Edits();
   }
 
@@ -260,7 +262,7 @@ TEST_F(Vst3EditorViewTest, DraggingPositiveCeilingWithTheLinkOnEditsBothCeilings
   const int x = kPositiveCeilingFader.x + kPositiveCeilingFader.width / 2;
   const int y = kPositiveCeilingFader.y + 40;
   Drag(x, y, x, y + kPositiveCeilingFader.height * 2 / 5, 10, 20ms);
-  const auto edits = SettledEditsOf(kNegativeCeiling);
+  const auto edits = EditsOnceEnded({kPositiveCeiling, kNegativeCeiling});
   EXPECT_TRUE(WellFormedEdits(edits, kPositiveCeiling));
   EXPECT_TRUE(WellFormedEdits(edits, kNegativeCeiling));
   // One drag, one edit of many values; the follower's edit is one as well.
@@ -306,16 +308,44 @@ TEST_F(Vst3EditorViewTest, DraggingPositiveCeilingWithTheLinkOnEditsBothCeilings
   EXPECT_TRUE(WellFormedEdits(mInstance->Handler().Edits(), kNegativeCeiling));
 }
 
+// A host that keeps values as floats sets every value it was told back on the controller, late,
+// as JUCE-based hosts do. Dragging "+ Ceiling" with its link on is one gesture of each ceiling all
+// the same, never nested, whether the host's UI thread keeps up or is busy and runs everything late.
+TEST_F(Vst3EditorViewTest, AHostThatSetsBackWhatItWasToldHearsOneGesturePerCeilingPerDrag) {
+  Controller().setParamNormalized(kLinkCeiling, 1.0);
+  mInstance->Handler().EchoValuesAsFloatsTo(&Controller());
+  Frame().SetIdle([this] { mInstance->Handler().RunEchoes(); });
+  ASSERT_TRUE(OpenAndWaitForPage());
+  const int x = kPositiveCeilingFader.x + kPositiveCeilingFader.width / 2;
+  const int y = kPositiveCeilingFader.y + 40;
+  for (const auto busy : {0ms, 250ms}) {
+    SCOPED_TRACE(busy.count());
+    mInstance->Handler().Clear();
+    Frame().SetBusy(busy);
+    Drag(x, y, x, y + (busy.count() > 0 ? -30 : 30), 10, 20ms);
+    const auto edits = EditsOnceEnded({kPositiveCeiling, kNegativeCeiling});
+    Frame().SetBusy(0ms);
+    for (const Vst::ParamID id : {kPositiveCeiling, kNegativeCeiling}) {
+      EXPECT_TRUE(WellFormedEdits(edits, id));
+      EXPECT_EQ(CountOf(edits, id, EditCall::kBegin), 1) << id;
+      // What the host keeps, the float of what it was told last, is the plug-in's value.
+      EXPECT_NEAR(Controller().getParamNormalized(id), LastValue(edits, id).value_or(-1.0), 1e-7) << id;
+    }
+  }
+  Frame().SetIdle({});
+  mInstance->Handler().EchoValuesAsFloatsTo(nullptr);
+}
+
 TEST_F(Vst3EditorViewTest, TypingIntoTheInputBoxEditsInput) {
   ASSERT_TRUE(OpenAndWaitForPage());
   mInstance->Handler().Clear();
   PointerTo(kInputBox.x + kInputBox.width / 2, kInputBox.y + kInputBox.height / 2);
   Button(true);
   Button(false);
-  Frame().RunFor(200ms);  // the page selects the box's text on the click
+  // The page takes the click (it selects the box's text) before the keys: input comes in order.
   for (const KeySym key : {XK_minus, XK_3, XK_Return}) Type(key);
 
-  const auto edits = SettledEditsOf(kInput);
+  const auto edits = EditsOnceEnded({kInput});
   EXPECT_TRUE(WellFormedEdits(edits, kInput));
   const auto input = LastValue(edits, kInput);
   ASSERT_TRUE(input.has_value());

@@ -16,6 +16,11 @@ tresult PLUGIN_API ComponentHandler::beginEdit(Vst::ParamID id) {
 
 tresult PLUGIN_API ComponentHandler::performEdit(Vst::ParamID id, Vst::ParamValue value) {
   Record(EditCall::kPerform, id, value);
+  std::lock_guard lock(mMutex);
+  if (mEchoTo != nullptr) {
+    mStored[id] = static_cast<float>(value);
+    mToEcho.insert(id);
+  }
   return kResultOk;
 }
 
@@ -33,6 +38,32 @@ tresult PLUGIN_API ComponentHandler::restartComponent(int32 flags) {
   }
   if (hook) hook();
   return kResultOk;
+}
+
+void ComponentHandler::EchoValuesAsFloatsTo(Vst::IEditController* controller) {
+  std::lock_guard lock(mMutex);
+  mEchoTo = controller;
+  mToEcho.clear();
+}
+
+void ComponentHandler::RunEchoes() {
+  std::vector<std::pair<Vst::ParamID, float>> echoes;
+  Vst::IEditController* controller = nullptr;
+  {
+    std::lock_guard lock(mMutex);
+    controller = mEchoTo;
+    for (const Vst::ParamID id : mToEcho) echoes.emplace_back(id, mStored[id]);
+    mToEcho.clear();
+  }
+  if (controller == nullptr) return;
+  for (const auto& [id, stored] : echoes) {
+    if (controller->getParamNormalized(id) != stored) controller->setParamNormalized(id, stored);
+  }
+}
+
+bool ComponentHandler::EchoesPending() const {
+  std::lock_guard lock(mMutex);
+  return !mToEcho.empty();
 }
 
 void ComponentHandler::SetRestartHook(std::function<void()> hook) {

@@ -5,7 +5,9 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -37,6 +39,14 @@ class ComponentHandler final : public HostRefCounted<Steinberg::Vst::IComponentH
   // Runs inside restartComponent, after the request is recorded, on the plug-in's calling thread.
   void SetRestartHook(std::function<void()> hook);
 
+  // A host that keeps values as floats: it stores the float of every value it is told, and later,
+  // on its UI thread (RunEchoes), sets that float back on the controller when the controller holds
+  // another value, as JUCE-based hosts do. Null turns it off.
+  void EchoValuesAsFloatsTo(Steinberg::Vst::IEditController* controller);
+  // The host's UI thread: the echoes of the values told since the last call, the last per parameter.
+  void RunEchoes();
+  bool EchoesPending() const;
+
   std::vector<Edit> Edits() const;
   std::vector<Restart> Restarts() const;
   void Clear();
@@ -48,6 +58,9 @@ class ComponentHandler final : public HostRefCounted<Steinberg::Vst::IComponentH
   std::vector<Edit> mEdits;
   std::vector<Restart> mRestarts;
   std::function<void()> mRestartHook;
+  Steinberg::Vst::IEditController* mEchoTo = nullptr;
+  std::map<Steinberg::Vst::ParamID, float> mStored;
+  std::set<Steinberg::Vst::ParamID> mToEcho;
 };
 
 }  // namespace qt::host

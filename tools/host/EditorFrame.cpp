@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace qt::host {
 
@@ -68,6 +69,10 @@ tresult PLUGIN_API EditorFrame::unregisterTimer(Linux::ITimerHandler* handler) {
 
 void EditorFrame::RunOnce(std::chrono::milliseconds wait) {
   const Clock::time_point now = Clock::now();
+  if (now < mBusyUntil) {
+    std::this_thread::sleep_for(std::min<Clock::duration>(wait, mBusyUntil - now));  // the host's own work
+    return;
+  }
   for (const Timer& timer : mTimers) {
     wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(std::max(timer.due - now, Clock::duration{})));
   }
@@ -90,6 +95,8 @@ void EditorFrame::RunOnce(std::chrono::milliseconds wait) {
   for (Linux::ITimerHandler* handler : due) {
     if (std::ranges::find(mTimers, handler, &Timer::handler) != mTimers.end()) handler->onTimer();
   }
+  if (mIdle) mIdle();
+  mBusyUntil = Clock::now() + mBusyPause;
 }
 
 bool EditorFrame::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

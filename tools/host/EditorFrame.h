@@ -35,6 +35,12 @@ class EditorFrame final : public Steinberg::IPlugFrame, public Steinberg::Linux:
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
   void RunFor(std::chrono::milliseconds duration);
 
+  // The host's own work on its UI thread, run after the plug-in's call-backs on every turn.
+  void SetIdle(std::function<void()> idle) { mIdle = std::move(idle); }
+  // A busy host: after each turn that called back, its UI thread does other work for `pause`
+  // before it calls back again (0: none).
+  void SetBusy(std::chrono::milliseconds pause) { mBusyPause = pause; }
+
   std::vector<Resize> Resizes() const { return mResizes; }
   // Descriptors and timers the plug-in has registered and not unregistered.
   std::size_t Registrations() const { return mEventHandlers.size() + mTimers.size(); }
@@ -68,6 +74,9 @@ class EditorFrame final : public Steinberg::IPlugFrame, public Steinberg::Linux:
   };
 
   ResizeWindow mResizeWindow;
+  std::function<void()> mIdle;
+  std::chrono::milliseconds mBusyPause{0};
+  Clock::time_point mBusyUntil{};
   std::vector<Resize> mResizes;
   // Each holds a reference to its handler while registered.
   std::vector<EventHandler> mEventHandlers;

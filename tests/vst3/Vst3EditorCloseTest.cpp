@@ -1,0 +1,196 @@
+// The host closes the editor's view while the page's message is half reported: the page moved a
+// link leader, the host has heard the leader's edit, and the editor thread is held (a hook) before
+// it reports the follower. When the close returns the host's values equal the plug-in's and every
+// gesture it heard begin has ended. Also the page's process ending in the middle of a drag. In
+// process: the effect built on the VST 3 wrapper, as the bundle holds it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "effect/ParamIndex.h"
+#include "effect/QuorvaTrelix.h"
+#include "platform/vst3/Vst3EditorView.h"
+#include "platform/webview/RecordingWebView.h"
+#include "tests/support/TempDataHome.h"
+#include "tools/host/ComponentHandler.h"
+#include "tools/host/HostApplication.h"
+
+namespace qt {
+namespace {
+
+using namespace Steinberg;
+using EditCall = host::ComponentHandler::EditCall;
+
+// A bound on waits for the other thread that only a broken build reaches.
+constexpr auto kSafety = std::chrono::seconds(20);
+
+// The effect whose page is a recording web view, with a hook the editor thread runs after each
+// value it reports to the host.
+class HookedEffect final : public QuorvaTrelix {
+ public:
+  HookedEffect() : QuorvaTrelix(InstanceInfo{}) {}
+
+  std::function<void(int paramIdx)> afterReport;
+  RecordingWebView* page = nullptr;  // editor thread
+
+ protected:
+  void InformHostOfParamChange(int paramIdx, double normalized) override {
+    QuorvaTrelix::InformHostOfParamChange(paramIdx, normalized);
+    if (afterReport && IPlugAPIBase::Loop().IsLoopThread()) afterReport(paramIdx);
+  }
+  MakeWebView EditorProcessWebView(std::uint32_t) override {
+    return [this](::qt::IWebViewListener& listener) {
+      auto view = std::make_unique<RecordingWebView>(listener);
+      page = view.get();
+      return view;
+    };
+  }
+};
+
+// A flag one thread raises and another waits for.
+class Signal {
+ public:
+  void Raise() {
+    std::lock_guard lock(mMutex);
+    mRaised = true;
+    mChanged.notify_all();
+  }
+  bool Wait() {
+    std::unique_lock lock(mMutex);
+    return mChanged.wait_for(lock, kSafety, [this] { return mRaised; });
+  }
+
+ private:
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  bool mRaised = false;
+};
+
+// Whether the edits of `id` are begin, one or more values, end, over again, with at least one.
+::testing::AssertionResult WellFormed(const std::vector<host::ComponentHandler::Edit>& edits, Vst::ParamID id) {
+  EditCall previous = EditCall::kEnd;
+  int seen = 0;
+  for (const host::ComponentHandler::Edit& edit : edits) {
+    if (edit.id != id) continue;
+    ++seen;
+    const bool follows = edit.call == EditCall::kBegin ? previous == EditCall::kEnd : previous != EditCall::kEnd;
+    if (!follows) return ::testing::AssertionFailure() << "edit " << seen << " of " << id << " out of order";
+    previous = edit.call;
+  }
+  if (seen == 0) return ::testing::AssertionFailure() << "no edits of " << id;
+  if (previous != EditCall::kEnd) return ::testing::AssertionFailure() << "the last edit of " << id << " is not ended";
+  return ::testing::AssertionSuccess();
+}
+
+class Vst3EditorCloseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mEffect->initialize(&mHostApplication), kResultOk);
+    ASSERT_EQ(mEffect->setComponentHandler(mHandler), kResultOk);
+    mEffect->setParamNormalized(kLinkCeiling, 1.0);
+    mView = new vst3::Vst3EditorView(*mEffect);
+    // As the view does once it is attached, in a host whose run loop calls back.
+    mEffect->OnViewAttached(*mView, 0, /*runLoopCallsBack=*/true);
+    RunOnEditorThread([this] { mPage = mEffect->page; });
+    ASSERT_NE(mPage, nullptr);
+  }
+
+  void TearDown() override {
+    mView->release();
+    mEffect->setComponentHandler(nullptr);
+    mHandler->release();
+    mEffect->terminate();
+    mEffect->release();
+  }
+
+  // Runs task on the editor thread, after what waits there, and waits for it.
+  void RunOnEditorThread(const std::function<void()>& task) {
+    Signal done;
+    mEffect->PostToEditor([&] {
+      task();
+      done.Raise();
+    });
+    ASSERT_TRUE(done.Wait());
+  }
+  // The page posts a message, as its process's report reaches the editor thread.
+  void PagePosts(const std::string& json) {
+    mEffect->PostFromPage([this, json] { mPage->PostWebMessage(json); });
+  }
+
+  // The host's record of each value: what it was told last, else what it reads.
+  void ExpectHostValuesEqualThePlugIns() {
+    for (int i = 0; i < kParamCount; ++i) {
+      const auto id = static_cast<Vst::ParamID>(i);
+      double told = mEffect->getParamNormalized(id);
+      bool heard = false;
+      for (const auto& edit : mHandler->Edits()) {
+        if (edit.id == id && edit.call == EditCall::kPerform) {
+          told = edit.value;
+          heard = true;
+        }
+      }
+      if (heard) {
+        EXPECT_EQ(told, mEffect->getParamNormalized(id)) << i;
+      }
+    }
+  }
+
+  const test::TempDataHome mDataHome;
+  host::HostApplication mHostApplication;
+  HookedEffect* mEffect = new HookedEffect;
+  host::ComponentHandler* mHandler = new host::ComponentHandler;
+  vst3::Vst3EditorView* mView = nullptr;
+  RecordingWebView* mPage = nullptr;
+};
+
+TEST_F(Vst3EditorCloseTest, AViewClosedBetweenTheLeadersReportAndTheFollowersLeavesTheHostWhole) {
+  Signal leaderReported;
+  Signal closeBegan;
+  mEffect->afterReport = [&](int paramIdx) {
+    if (paramIdx != kPositiveCeiling) return;
+    leaderReported.Raise();
+    EXPECT_TRUE(closeBegan.Wait());
+  };
+  PagePosts(R"({"msg":"BPCFUI","paramIdx":3})");
+  PagePosts(R"({"msg":"SPVFUI","paramIdx":3,"value":0.4})");
+  ASSERT_TRUE(leaderReported.Wait());
+  mEffect->RunHostCalls();  // the host's run loop takes up the leader's edit now
+  ASSERT_EQ(mHandler->Edits().size(), 2u) << "begin and value of the leader";
+  closeBegan.Raise();
+  mEffect->OnViewRemoved();  // as the view's removal does
+
+  const auto edits = mHandler->Edits();
+  EXPECT_TRUE(WellFormed(edits, kPositiveCeiling));
+  EXPECT_TRUE(WellFormed(edits, kNegativeCeiling));
+  EXPECT_DOUBLE_EQ(mEffect->getParamNormalized(kNegativeCeiling), 0.4);
+  ExpectHostValuesEqualThePlugIns();
+  // Nothing of the page reaches the host once the close returned.
+  mEffect->afterReport = {};
+  RunOnEditorThread([] {});
+  mEffect->RunHostCalls();
+  EXPECT_EQ(mHandler->Edits().size(), edits.size());
+}
+
+// The page's process ends in the middle of a drag (a crash): the host hears the end of the drag's
+// gestures at its next run-loop call, not only when it closes the view.
+TEST_F(Vst3EditorCloseTest, APageWhoseProcessEndsMidDragEndsItsGesturesAtOnce) {
+  PagePosts(R"({"msg":"BPCFUI","paramIdx":3})");
+  PagePosts(R"({"msg":"SPVFUI","paramIdx":3,"value":0.4})");
+  mEffect->PostFromPage([this] { mPage->Close(); });
+  RunOnEditorThread([] {});
+  mEffect->RunHostCalls();
+  const auto edits = mHandler->Edits();
+  EXPECT_TRUE(WellFormed(edits, kPositiveCeiling));
+  EXPECT_TRUE(WellFormed(edits, kNegativeCeiling));
+  ExpectHostValuesEqualThePlugIns();
+  mEffect->OnViewRemoved();
+  EXPECT_EQ(mHandler->Edits().size(), edits.size());
+}
+
+}  // namespace
+}  // namespace qt
