@@ -132,6 +132,7 @@ TEST_F(HostCallRouterTest, TheEditorsCloseMakesWhatThePageReportedAndEndsItsGest
     mRouter.BeginEditorClose();
     OnEditorThread([this] {
       Report(mRouter, {"V 1", "V 0"});  // the page's message under way as the close began
+      Report(mRouter, {"B 2"});         // a drag that begins as the host closes: no value, no gesture
       mRouter.RouteToUiThreadOnly({.kind = Kind::kResizeView, .width = 400, .height = 300});
     });
     const Texts beforeTheEnd = Take();
@@ -146,6 +147,11 @@ TEST_F(HostCallRouterTest, TheEditorsCloseMakesWhatThePageReportedAndEndsItsGest
     mRouter.RunQueued();
     EXPECT_EQ(Take(), (Texts{"latency"}));
   }
+  // Nothing the earlier closes left reaches the next one.
+  mRouter.OpenEditor(/*hostCallsBackOnUiThread=*/true);
+  mRouter.BeginEditorClose();
+  mRouter.EndEditorClose();
+  EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(HostCallRouterTest, UiThreadOnlyCallsAreDroppedWhenTheHostDoesNotCallBack) {

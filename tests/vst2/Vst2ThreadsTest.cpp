@@ -10,10 +10,12 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "effect/ParamIndex.h"
 #include "effect/QuorvaTrelix.h"
 #include "platform/webview/ProcessWebView.h"
+#include "tests/support/LingeringHostCall.h"
 #include "tests/support/LockCounter.h"
 #include "tests/support/TempDataHome.h"
 
@@ -58,6 +60,10 @@ struct LockingHost {
   std::atomic<int> editsFromOthersAfterClose{0};
 };
 LockingHost* gLockingHost = nullptr;
+
+std::intptr_t QuietHostCallback(vst2::PluginRecord*, std::int32_t, std::int32_t, std::intptr_t, void*, float) {
+  return 0;
+}
 
 std::intptr_t LockingHostCallback(vst2::PluginRecord*, std::int32_t opcode, std::int32_t, std::intptr_t, void*,
                                   float) {
@@ -117,6 +123,74 @@ TEST(Vst2ThreadsTest, ClosingWhileThePageDragsNeverWaitsForAHostCallAndMakesNone
     std::this_thread::sleep_for(100ms);  // a late edit of ours would arrive meanwhile
     EXPECT_EQ(host.editsFromOthersAfterClose.load(), 0);
   }
+}
+
+test::LingeringHostCall* gLingering = nullptr;
+
+// A host whose I/O-changed handler takes a while (it recomputes its latency).
+std::intptr_t SlowLatencyHostCallback(vst2::PluginRecord*, std::int32_t opcode, std::int32_t, std::intptr_t, void*,
+                                      float) {
+  if (opcode == vst2::kHostIoChanged) gLingering->Enter();
+  return 0;
+}
+
+// The host frees what it keeps for the instance once effClose returns. Whatever moment of a latency
+// notice the close falls on (before our editor thread takes it up, while the host is inside the
+// call, after it), no call of ours is inside the host when effClose returns, and none enters later.
+TEST(Vst2ThreadsTest, NoCallOfOursIsInsideTheHostOnceEffCloseReturns) {
+  const test::TempDataHome dataHome;
+  enum class Moment { kBeforeTheEditorThreadTakesItUp, kWhileTheHostIsInsideTheCall, kAfterTheCall };
+  // Another instance on the same editor thread, through which the test waits for that thread.
+  auto* observer = new DraggedEffect(&QuietHostCallback);
+  const auto afterWhatTheEditorThreadHas = [observer] {
+    // A notice raised meanwhile is posted behind the first task: the second runs after it.
+    for (int i = 0; i < 2; ++i) {
+      std::promise<void> ran;
+      observer->PostToEditor([&] { ran.set_value(); });
+      ran.get_future().wait();
+    }
+  };
+  for (const Moment moment :
+       {Moment::kBeforeTheEditorThreadTakesItUp, Moment::kWhileTheHostIsInsideTheCall, Moment::kAfterTheCall}) {
+    SCOPED_TRACE(static_cast<int>(moment));
+    test::LingeringHostCall host;
+    gLingering = &host;
+    auto* effect = new DraggedEffect(&SlowLatencyHostCallback);
+    vst2::PluginRecord& record = effect->Record();
+    const auto dispatch = [&](std::int32_t opcode, std::intptr_t value = 0, float opt = 0.0f) {
+      return record.dispatcher(&record, opcode, 0, value, nullptr, opt);
+    };
+    std::vector<float> samples(64, 0.25f);
+    float* channels[] = {samples.data(), samples.data()};
+    dispatch(vst2::kOpOpen);
+    dispatch(vst2::kOpSetSampleRate, 0, 48000.0f);
+    dispatch(vst2::kOpSetBlockSize, 64);
+    dispatch(vst2::kOpMainsChanged, 1);
+    record.processReplacing(&record, channels, channels, 64);  // "Auto": the first latency
+    ASSERT_TRUE(host.WaitForCall());
+
+    std::promise<void> release;
+    std::promise<void> held;
+    if (moment == Moment::kBeforeTheEditorThreadTakesItUp) {
+      effect->PostToEditor([&] {
+        held.set_value();
+        release.get_future().wait();
+      });
+      held.get_future().wait();
+    }
+    if (moment == Moment::kWhileTheHostIsInsideTheCall) host.Linger();
+    record.setParameter(&record, 11, 0.0f);  // "Oversampling": "None"
+    record.processReplacing(&record, channels, channels, 64);  // the block finds another latency
+    if (moment != Moment::kBeforeTheEditorThreadTakesItUp) {
+      ASSERT_TRUE(host.WaitForCall());
+    }
+    dispatch(vst2::kOpClose);
+    host.Closed();
+    if (moment == Moment::kBeforeTheEditorThreadTakesItUp) release.set_value();
+    afterWhatTheEditorThreadHas();
+    EXPECT_EQ(host.CallsAfterClose(), 0);
+  }
+  observer->Record().dispatcher(&observer->Record(), vst2::kOpClose, 0, 0, nullptr, 0.0f);
 }
 
 // A host that counts, without a lock of its own, the edits reaching it.
