@@ -29,10 +29,10 @@ namespace {
 // A saved state is about half a kilobyte; anything far larger is not ours.
 constexpr int kMaxStateBytes = 1 << 24;
 
-// Hosts that keep values as floats set back the float of what we told them (an echo of our own
-// edit): a follower that moves by less than a float's precision has nothing new for the host.
-bool SameToTheHost(Vst::ParamValue a, Vst::ParamValue b) {
-  return std::abs(a - b) <= static_cast<double>(std::numeric_limits<float>::epsilon());
+// Whether a host that keeps values as floats holds `value` when it was told `told`. Nothing is the
+// same as an unknown (NaN) value.
+bool SameToTheHost(Vst::ParamValue told, Vst::ParamValue value) {
+  return std::abs(told - value) <= static_cast<double>(std::numeric_limits<float>::epsilon());
 }
 
 bool IsSupportedArrangement(Vst::SpeakerArrangement arrangement) {
@@ -44,7 +44,14 @@ bool IsSupportedArrangement(Vst::SpeakerArrangement arrangement) {
 IPlugVST3::IPlugVST3(const InstanceInfo& info, const PluginConfig& config)
     : IPlugAPIBase(WithEditorLoop(info, SharedEditorThread::Loop()), config),
       IPlugProcessor(config),
-      mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCall& call) { MakeHostCall(call); }) {}
+      mToldValues(std::make_unique<RelaxedAtomic<double>[]>(static_cast<std::size_t>(NParams()))),
+      mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCall& call) { MakeHostCall(call); }) {
+  ForgetToldValues();
+}
+
+void IPlugVST3::ForgetToldValues() {
+  for (int i = 0; i < NParams(); ++i) ToldValue(i).Store(std::numeric_limits<double>::quiet_NaN());
+}
 
 IPlugVST3::~IPlugVST3() {
   if (mComponentHandler != nullptr) mComponentHandler->release();
@@ -178,6 +185,7 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* state) try {
     // The host is restoring its own record of the values: link followers are not reported back.
     const ThreadMark::Scope restoring(mRestoreThread);
     RestoreStateValues(*restored);
+    ForgetToldValues();
   }
   if (hasBypass) {
     mHostBypass.Store(bypass != 0);
@@ -325,6 +333,7 @@ void IPlugVST3::WithHandler(Call call) {
 void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalized) {
   if (mProcessThread.IsThisThread()) {
     // A follower moved by automation: reported with the block, never through the handler.
+    ToldValue(paramIdx).Store(std::numeric_limits<double>::quiet_NaN());  // what the host makes of it
     if (mOutputChanges == nullptr) return;
     int32 queueIndex = 0;
     int32 pointIndex = 0;
@@ -341,6 +350,7 @@ void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) { mHostCalls.BeginEdi
 void IPlugVST3::EndInformHostOfParamChange(int paramIdx) { mHostCalls.EndEdit(paramIdx); }
 
 void IPlugVST3::InformHostOfRestoredValues(const std::vector<int>& changed) {
+  ForgetToldValues();
   if (!changed.empty()) mHostCalls.Route({.kind = HostCall::Kind::kValuesChanged});
   if (HostLatencyIsStale()) mHostCalls.Route({.kind = HostCall::Kind::kLatencyChanged});
 }
@@ -367,7 +377,10 @@ void IPlugVST3::MakeHostCall(const HostCall& call) {
   WithHandler([&](Vst::IComponentHandler& handler) {
     switch (call.kind) {
       case Kind::kBeginEdit: handler.beginEdit(id); break;
-      case Kind::kPerformEdit: handler.performEdit(id, call.normalized); break;
+      case Kind::kPerformEdit:
+        ToldValue(call.paramIdx).Store(call.normalized);
+        handler.performEdit(id, call.normalized);
+        break;
       case Kind::kEndEdit: handler.endEdit(id); break;
       case Kind::kLatencyChanged: handler.restartComponent(Vst::kLatencyChanged); break;
       case Kind::kValuesChanged: handler.restartComponent(Vst::kParamValuesChanged); break;
@@ -513,19 +526,21 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValu
   // A link follower moves with its leader here as processing will move it; the host's own record
   // of the follower (its control, lane and saved session) would stay stale otherwise.
   const std::optional<FollowerMove> move = LinkedFollowerMove(paramIdx);
-  bool followerMoved = false;
+  bool followerIsNews = false;
   double followerValue = 0.0;
   if (move) {
-    IParam& follower = ParamAt(move->follower);
-    const double before = ParamToNormalized(follower, follower.Value());
     followerValue = StoreForNormalized(move->follower, move->value);
+    IParam& follower = ParamAt(move->follower);
     StoreParamValue(follower, ParamFromNormalized(follower, followerValue));
-    followerMoved = !SameToTheHost(before, followerValue);
+    // Hosts that keep values as floats set back the float of the leader's value we told them (an
+    // echo of our own edit): the follower we told them with it is theirs already.
+    const bool echo = SameToTheHost(ToldValue(paramIdx).Load(), value);
+    followerIsNews = !echo || !SameToTheHost(ToldValue(move->follower).Load(), followerValue);
   }
   SendLinkedParamToEditor(paramIdx, kSourceHost);
   SendParamValueToEditor(paramIdx, param.Value(), false);
   // The host's UI thread: the follower's edit and a new latency are told here and now.
-  if (followerMoved) mHostCalls.ReportValue(move->follower, followerValue);
+  if (followerIsNews) mHostCalls.ReportValue(move->follower, followerValue);
   mHostCalls.Route({.kind = HostCall::Kind::kLatencyChanged});
   return kResultOk;
 } catch (...) {

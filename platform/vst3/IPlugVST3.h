@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -161,6 +162,8 @@ class IPlugVST3 : private SharedEditorThread,
   void MakeHostCall(const HostCall& call);
   // Whether the host asked for the latency and the settings now ask for another.
   bool HostLatencyIsStale() const;
+  RelaxedAtomic<double>& ToldValue(int paramIdx) { return mToldValues[static_cast<std::size_t>(paramIdx)]; }
+  void ForgetToldValues();
 
   RefCount mRefCount;
   bool mInitialized = false;
@@ -171,6 +174,9 @@ class IPlugVST3 : private SharedEditorThread,
   RelaxedAtomic<bool> mHostBypass{false};
   // What getLatencySamples last answered: the latency the host knows; -1 before it asked.
   RelaxedAtomic<int> mLatencyKnownToHost{-1};
+  // Per parameter, the normalised value the host was last told through its handler; NaN when the
+  // host may hold another since (a block reported a follower, a state was restored).
+  std::unique_ptr<RelaxedAtomic<double>[]> mToldValues;
 
   // Set by process on the audio thread, and by setState on the restoring thread, for their duration.
   ThreadMark mProcessThread;

@@ -24,6 +24,15 @@ local function oversampling(mode) return value(mode, 0, 4) end
 
 local function param(proc, i) return (ARDOUR.LuaAPI.get_processor_param(proc, i, true)) end
 
+-- Lets the engine run until `done` holds; false only past a bound no working run reaches.
+local function waitUntil(done)
+  for _ = 1, 400 do
+    if done() then return true end
+    ARDOUR.LuaAPI.usleep(50000)
+  end
+  return done()
+end
+
 local function readFile(path)
   local file = assert(io.open(path, "rb"))
   local text = file:read("a")
@@ -77,16 +86,15 @@ end
 local latencyBefore = insert:signal_latency()
 ARDOUR.LuaAPI.set_processor_param(proc, 11, oversampling(0))  -- "None"
 ARDOUR.LuaAPI.set_processor_param(proc, 6, gain(6))           -- Input +6 dB: "Link I/O" moves Output
-ARDOUR.LuaAPI.usleep(1500000)
 check(latencyBefore == 5, "\"Auto\" at 48 kHz reports the filters' 5 samples of latency")
-check(insert:signal_latency() == 0, "\"None\" reports no latency")
-check(near(param(proc, 7), gain(-6)), "the Output follower came back to the host")
+check(waitUntil(function() return insert:signal_latency() == 0 end), "\"None\" reports no latency")
+check(waitUntil(function() return near(param(proc, 7), gain(-6)) end), "the Output follower came back to the host")
 ARDOUR.LuaAPI.set_processor_param(proc, 11, oversampling(1))  -- "Good (16x)"
-ARDOUR.LuaAPI.usleep(1000000)
-check(insert:signal_latency() == 5, "\"Good (16x)\" reports 5 samples of latency")
+check(waitUntil(function() return insert:signal_latency() == 5 end), "\"Good (16x)\" reports 5 samples of latency")
 -- "Link ceiling" is on: the host's own control of the negative ceiling follows the positive one.
 ARDOUR.LuaAPI.set_processor_param(proc, 3, value(-9.3, -30, 0))
-ARDOUR.LuaAPI.usleep(500000)
+check(waitUntil(function() return near(param(proc, 4), value(-9.3, -30, 0)) end),
+      "the host's control of the negative ceiling followed")
 
 session:save_state("", false, false, false, false, false)
 local control, plugin = savedValues(dir .. "/qt.ardour", "Negative ceiling")

@@ -65,6 +65,16 @@ std::intptr_t QuietHostCallback(vst2::PluginRecord*, std::int32_t, std::int32_t,
   return 0;
 }
 
+// Waits, through another instance on the same editor thread (`observer`), until that thread has run
+// what it had. A notice raised meanwhile is posted behind the first task: the second runs after it.
+void AfterWhatTheEditorThreadHas(DraggedEffect& observer) {
+  for (int i = 0; i < 2; ++i) {
+    std::promise<void> ran;
+    observer.PostToEditor([&] { ran.set_value(); });
+    ran.get_future().wait();
+  }
+}
+
 std::intptr_t LockingHostCallback(vst2::PluginRecord*, std::int32_t opcode, std::int32_t, std::intptr_t, void*,
                                   float) {
   LockingHost& host = *gLockingHost;
@@ -82,6 +92,7 @@ std::intptr_t LockingHostCallback(vst2::PluginRecord*, std::int32_t opcode, std:
 // reach the host from our threads once the close began.
 TEST(Vst2ThreadsTest, ClosingWhileThePageDragsNeverWaitsForAHostCallAndMakesNoneAfterwards) {
   const test::TempDataHome dataHome;
+  auto* observer = new DraggedEffect(&QuietHostCallback);
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     LockingHost host;
@@ -103,26 +114,32 @@ TEST(Vst2ThreadsTest, ClosingWhileThePageDragsNeverWaitsForAHostCallAndMakesNone
     }
     ASSERT_GE(host.edits.load(), 60) << "the page's drag never reached the host";
 
-    // The shared editor thread is busy for a while (another instance's work), so the page's
-    // messages queue up; the host closes meanwhile, with more of its own calls before the last.
-    effect->PostToEditor([] { std::this_thread::sleep_for(150ms); });
-    std::this_thread::sleep_for(50ms);
+    // The shared editor thread is busy (another instance's work) until the host has closed, so the
+    // page's messages queue up; the host closes meanwhile, with more of its own calls before the last.
+    std::promise<void> busy;
+    std::promise<void> hostClosed;
+    effect->PostToEditor([&busy, closedFuture = hostClosed.get_future().share()] {
+      busy.set_value();
+      closedFuture.wait();
+    });
+    busy.get_future().wait();
     auto closed = std::async(std::launch::async, [&] {
       const std::lock_guard hold(host.lock);
       host.closingThread.store(std::this_thread::get_id());
       host.closeBegan.store(true);
       record.dispatcher(&record, vst2::kOpEditClose, 0, 0, nullptr, 0.0f);
       record.dispatcher(&record, vst2::kOpMainsChanged, 0, 0, nullptr, 0.0f);
-      std::this_thread::sleep_for(200ms);
       record.dispatcher(&record, vst2::kOpClose, 0, 0, nullptr, 0.0f);
     });
     if (closed.wait_for(10s) != std::future_status::ready) {
       ADD_FAILURE() << "the close waited for a task inside a host call that waits for the host's lock";
       std::_Exit(1);  // the stuck threads would hang the test program
     }
-    std::this_thread::sleep_for(100ms);  // a late edit of ours would arrive meanwhile
+    hostClosed.set_value();
+    AfterWhatTheEditorThreadHas(*observer);  // a late edit of ours would have come by now
     EXPECT_EQ(host.editsFromOthersAfterClose.load(), 0);
   }
+  observer->Record().dispatcher(&observer->Record(), vst2::kOpClose, 0, 0, nullptr, 0.0f);
 }
 
 test::LingeringHostCall* gLingering = nullptr;
@@ -140,16 +157,7 @@ std::intptr_t SlowLatencyHostCallback(vst2::PluginRecord*, std::int32_t opcode, 
 TEST(Vst2ThreadsTest, NoCallOfOursIsInsideTheHostOnceEffCloseReturns) {
   const test::TempDataHome dataHome;
   enum class Moment { kBeforeTheEditorThreadTakesItUp, kWhileTheHostIsInsideTheCall, kAfterTheCall };
-  // Another instance on the same editor thread, through which the test waits for that thread.
   auto* observer = new DraggedEffect(&QuietHostCallback);
-  const auto afterWhatTheEditorThreadHas = [observer] {
-    // A notice raised meanwhile is posted behind the first task: the second runs after it.
-    for (int i = 0; i < 2; ++i) {
-      std::promise<void> ran;
-      observer->PostToEditor([&] { ran.set_value(); });
-      ran.get_future().wait();
-    }
-  };
   for (const Moment moment :
        {Moment::kBeforeTheEditorThreadTakesItUp, Moment::kWhileTheHostIsInsideTheCall, Moment::kAfterTheCall}) {
     SCOPED_TRACE(static_cast<int>(moment));
@@ -187,7 +195,7 @@ TEST(Vst2ThreadsTest, NoCallOfOursIsInsideTheHostOnceEffCloseReturns) {
     dispatch(vst2::kOpClose);
     host.Closed();
     if (moment == Moment::kBeforeTheEditorThreadTakesItUp) release.set_value();
-    afterWhatTheEditorThreadHas();
+    AfterWhatTheEditorThreadHas(*observer);
     EXPECT_EQ(host.CallsAfterClose(), 0);
   }
   observer->Record().dispatcher(&observer->Record(), vst2::kOpClose, 0, 0, nullptr, 0.0f);

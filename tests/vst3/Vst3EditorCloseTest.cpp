@@ -93,6 +93,7 @@ class Vst3EditorCloseTest : public ::testing::Test {
     ASSERT_EQ(mEffect->initialize(&mHostApplication), kResultOk);
     ASSERT_EQ(mEffect->setComponentHandler(mHandler), kResultOk);
     mEffect->setParamNormalized(kLinkCeiling, 1.0);
+    mHandler->Clear();
     mView = new vst3::Vst3EditorView(*mEffect);
     // As the view does once it is attached, in a host whose run loop calls back.
     mEffect->OnViewAttached(*mView, 0, /*runLoopCallsBack=*/true);
