@@ -28,8 +28,8 @@ class X11ChildWindow;
 //
 // Host calls: a value the host sets is not reported back to it, but a link follower it moves is,
 // as a plain automate call (so are the followers the announcement on opening moves: no host records
-// an edit of its own there); nothing is reported while a chunk is restored; the latency reaches the
-// host (initial delay, then
+// an edit of its own there); nothing is reported while a chunk, or a program the host switches to,
+// is restored; the latency reaches the host (initial delay, then
 // the I/O-changed call) at once from the host's own calls, and from the editor thread when a
 // process call changed it. While the editor is open, calls our editor thread makes wait for the
 // host's next editor idle call on its UI thread. No lock of ours is held around any host call, and
@@ -105,8 +105,8 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   vst2::PluginRecord mRecord;
   vst2::EditorRect mEditorRect;
   HostCallRouter mHostCalls;
-  // Set for the duration of a process call, a chunk restore, and a value the host sets (or the
-  // announcement on opening).
+  // Set for the duration of a process call, a chunk restore or program switch, and a value the host
+  // sets (or the announcement on opening).
   ThreadMark mProcessThread;
   ThreadMark mRestoreThread;
   ThreadMark mHostSetThread;

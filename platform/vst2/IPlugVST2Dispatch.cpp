@@ -38,11 +38,14 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
     case kOpOpen: Open(); return 0;
     case kOpClose: Close(); return 1;  // nothing of the instance is left
 
-    case kOpSetProgram:
+    case kOpSetProgram: {
       if (!IsPresetIndex(static_cast<int>(value)) || value != static_cast<int>(value)) return 0;
       StoreStateInCurrentPreset();  // switching back finds the values as they were left
+      // The host chose the program: the followers it moves are no edits to record.
+      const ThreadMark::Scope restoring(mRestoreThread);
       RestorePreset(static_cast<int>(value));
       return 0;
+    }
     case kOpGetProgram: return CurrentPresetIdx();
     case kOpSetProgramName:
       if (text == nullptr) return 0;
