@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -115,11 +116,15 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   // record, so our editor thread does not call it. Release/acquire, for the record's fields.
   std::atomic<bool> mOpened{false};
   RelaxedAtomic<int> mChannels;
-  // What GetChunk hands the host stays valid until the next request of the same kind. Host
-  // threads may ask at once: the lock keeps one request's buffer whole.
+  // What GetChunk hands a host thread stays valid and unchanged until that thread asks for the same
+  // kind again: each thread that asks has buffers of its own, kept until it has ended.
+  struct HandedChunks {
+    int thread;
+    StateChunk program;
+    StateChunk bank;
+  };
   std::mutex mChunkMutex;
-  StateChunk mProgramChunk;
-  StateChunk mBankChunk;
+  std::list<HandedChunks> mHandedChunks;
   // The host's UI thread only: whether the host has the editor open, and our window in its own.
   bool mEditorOnHost = false;
   std::unique_ptr<X11ChildWindow> mEditorWindow;
