@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "effect/PeakHold.h"
 #include "effect/QuorvaTrelix.h"
@@ -27,12 +28,14 @@ void ScaleAndRaisePeaks(double* const* channels, int nChannels, int nFrames, dou
 }  // namespace
 
 void QuorvaTrelix::ProcessBlock(double** inputs, double** outputs, int nFrames) {
+  const bool begun = std::exchange(mBlockBegun, false);
   const int nChannels = std::min(CountConnectedInputs(), kMaxChannels);
   if (nChannels <= 0 || (nFrames <= 0 && kVersionProfile.emptyBlocksEndEarly)) return;
   mNumChannels.Store(nChannels);
 
-  // Taking the request before reconfiguring keeps one that arrives meanwhile for the next block.
-  if (mOversamplingChanged.Exchange(false) || BlockSize() != mCachedBlockSize) ConfigureOversampling();
+  // Begun by the framework, the block was reconfigured before its bypassed audio was delayed; a
+  // change asked for since then waits for the next block.
+  if (!begun) ReconfigureIfAsked();
 
   // Bypassed, the filters keep running on the input (without the clipper), so that leaving bypass
   // continues from the current signal; the output is the input delayed by the reported latency.

@@ -28,6 +28,16 @@ OversamplingChoice QuorvaTrelix::RequestedOversampling() const {
 
 int QuorvaTrelix::RequestedLatency() const { return std::clamp(RequestedOversampling().latency, 0, kMaxLatency); }
 
+void QuorvaTrelix::BeginBlock() {
+  ReconfigureIfAsked();
+  mBlockBegun = true;
+}
+
+// Taking the request before reconfiguring keeps one that arrives meanwhile for the next block.
+void QuorvaTrelix::ReconfigureIfAsked() {
+  if (mOversamplingChanged.Exchange(false) || BlockSize() != mCachedBlockSize) ConfigureOversampling();
+}
+
 // Reconfiguring clears every filter, which the listener hears: only a real change of the
 // oversampling, the sample rate or the block size does it.
 void QuorvaTrelix::ConfigureOversampling() {

@@ -48,6 +48,8 @@ class QuorvaTrelix : public FormatWrapper {
 
   // Block processing and the processor reset.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+  // Reconfigures for a change asked for since the last block, before bypassed audio is delayed.
+  void BeginBlock() override;
   void ConfigureOversampling() override;
   // The latency of the oversampling the mode asks for at the current sample rate.
   int RequestedLatency() const override;
@@ -67,6 +69,8 @@ class QuorvaTrelix : public FormatWrapper {
   void ApplyKneeLink();
   void ApplyCeilingLink();
 
+  // Audio thread: reconfigures for a change of the mode or block size asked for since last time.
+  void ReconfigureIfAsked();
   // The oversampling the mode asks for at the current sample rate.
   OversamplingChoice RequestedOversampling() const;
   // Every step of ConfigureOversampling after its early return.
@@ -99,6 +103,8 @@ class QuorvaTrelix : public FormatWrapper {
   OversamplingChoice mCachedChoice{};
   // Bypass as read at the start of the current block; audio thread only.
   bool mBypassThisBlock = false;
+  // Set by BeginBlock for the ProcessBlock that follows it; audio thread only.
+  bool mBlockBegun = false;
   RelaxedAtomic<bool> mOversamplingChanged{true};
   RelaxedAtomic<bool> mDelta{false};
   RelaxedAtomic<bool> mBypass{false};

@@ -16,6 +16,8 @@ IPlugProcessor::IPlugProcessor(const PluginConfig& config) : mLatency(std::clamp
   PrepareProcessing();
 }
 
+void IPlugProcessor::BeginBlock() {}
+
 void IPlugProcessor::ConfigureOversampling() {}
 
 void IPlugProcessor::ClearProcessingState() {}
@@ -104,6 +106,7 @@ void IPlugProcessor::ProcessHostBuffers(const Sample* const* inputs, int nInputs
 
   for (int done = 0; done < nFrames; done += mPreparedFrames) {
     const int n = std::min(mPreparedFrames, nFrames - done);
+    BeginBlock();
     for (int c = 0; c < channels; ++c) {
       const auto ch = static_cast<std::size_t>(c);
       double* copy = mInputCopies[ch].data();

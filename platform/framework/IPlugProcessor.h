@@ -34,6 +34,10 @@ class IPlugProcessor {
 
   // One block of double-precision channels. Audio thread, always inside ProcessHostBuffers.
   virtual void ProcessBlock(double** inputs, double** outputs, int nFrames) = 0;
+  // Audio thread, inside ProcessHostBuffers before each ProcessBlock with frames, ahead of the delay
+  // of bypassed audio: a pending change of the processing is made here, so that the latency it
+  // reports holds for the whole block. The framework's version does nothing.
+  virtual void BeginBlock();
   // The processor reset: run when processing is set up or switched off, never during a block.
   // The framework's version does nothing.
   virtual void ConfigureOversampling();

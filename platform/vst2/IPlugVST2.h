@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -28,8 +29,8 @@ class X11ChildWindow;
 //
 // Host calls: a value the host sets is not reported back to it, but a link follower it moves is,
 // as a plain automate call (so are the followers the announcement on opening moves: no host records
-// an edit of its own there); nothing is reported while a chunk is restored; the latency reaches the
-// host (initial delay, then
+// an edit of its own there); nothing is reported while a chunk, or a program the host switches to,
+// is restored; the latency reaches the host (initial delay, then
 // the I/O-changed call) at once from the host's own calls, and from the editor thread when a
 // process call changed it. While the editor is open, calls our editor thread makes wait for the
 // host's next editor idle call on its UI thread; the editor's close makes what waits and ends the
@@ -107,8 +108,8 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   vst2::PluginRecord mRecord;
   vst2::EditorRect mEditorRect;
   HostCallRouter mHostCalls;
-  // Set for the duration of a process call, a chunk restore, and a value the host sets (or the
-  // announcement on opening).
+  // Set for the duration of a process call, a chunk restore or program switch, and a value the host
+  // sets (or the announcement on opening).
   ThreadMark mProcessThread;
   ThreadMark mRestoreThread;
   ThreadMark mHostSetThread;
@@ -117,11 +118,15 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   // record, so our editor thread does not call it. Release/acquire, for the record's fields.
   std::atomic<bool> mOpened{false};
   RelaxedAtomic<int> mChannels;
-  // What GetChunk hands the host stays valid until the next request of the same kind. Host
-  // threads may ask at once: the lock keeps one request's buffer whole.
+  // What GetChunk hands a host thread stays valid and unchanged until that thread asks for the same
+  // kind again: each thread that asks has buffers of its own, kept until it has ended.
+  struct HandedChunks {
+    int thread;
+    StateChunk program;
+    StateChunk bank;
+  };
   std::mutex mChunkMutex;
-  StateChunk mProgramChunk;
-  StateChunk mBankChunk;
+  std::list<HandedChunks> mHandedChunks;
   // The host's UI thread only: whether the host has the editor open, and our window in its own.
   bool mEditorOnHost = false;
   std::unique_ptr<X11ChildWindow> mEditorWindow;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/framework/ProgramFile.h"
+#include "platform/os/ThreadIds.h"
 #include "platform/vst2/IPlugVST2.h"
 
 namespace qt {
@@ -15,6 +16,8 @@ namespace {
 
 // A saved state is about half a kilobyte; anything far larger is not ours.
 constexpr std::intptr_t kMaxChunkBytes = 1 << 24;
+// Host threads whose chunk buffers are kept without looking whether they still run.
+constexpr std::size_t kChunkThreadsKept = 8;
 
 // Copies text into a host buffer of size bytes, cut to fit and always terminated.
 void CopyText(std::string_view text, char* target, std::size_t size) {
@@ -38,11 +41,14 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
     case kOpOpen: Open(); return 0;
     case kOpClose: Close(); return 1;  // nothing of the instance is left
 
-    case kOpSetProgram:
+    case kOpSetProgram: {
       if (!IsPresetIndex(static_cast<int>(value)) || value != static_cast<int>(value)) return 0;
       StoreStateInCurrentPreset();  // switching back finds the values as they were left
+      // The host chose the program: the followers it moves are no edits to record.
+      const ThreadMark::Scope restoring(mRestoreThread);
       RestorePreset(static_cast<int>(value));
       return 0;
+    }
     case kOpGetProgram: return CurrentPresetIdx();
     case kOpSetProgramName:
       if (text == nullptr) return 0;
@@ -153,8 +159,19 @@ bool IPlugVST2::SetParamFromText(int paramIdx, const char* text) {
 // preset slot, the current one first brought up to date.
 std::intptr_t IPlugVST2::GetChunk(bool program, void** data) {
   if (data == nullptr) return 0;
+  const int thread = CurrentThreadId();
   const std::lock_guard lock(mChunkMutex);
-  StateChunk& chunk = program ? mProgramChunk : mBankChunk;
+  // A thread that has ended reads nothing any more: past the few threads a host asks from, the
+  // buffers of those that ended go.
+  if (mHandedChunks.size() >= kChunkThreadsKept) {
+    std::erase_if(mHandedChunks, [thread](const HandedChunks& handed) {
+      return handed.thread != thread && !ThreadStillRuns(handed.thread);
+    });
+  }
+  auto mine = std::find_if(mHandedChunks.begin(), mHandedChunks.end(),
+                           [thread](const HandedChunks& handed) { return handed.thread == thread; });
+  if (mine == mHandedChunks.end()) mine = mHandedChunks.insert(mine, {thread, {}, {}});
+  StateChunk& chunk = program ? mine->program : mine->bank;
   chunk.Clear();
   AppendProgramDataHeader(chunk);
   if (program) {

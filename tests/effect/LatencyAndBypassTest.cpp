@@ -15,12 +15,12 @@ constexpr int kBlock = 256;
 // Mono signals through effects prepared by a host: every test here looks at time alignment.
 class LatencyAndBypassTest : public EffectTest {
  protected:
-  std::unique_ptr<QuorvaTrelix> Prepared(int mode, double sampleRate) {
+  std::unique_ptr<QuorvaTrelix> Prepared(int mode, double sampleRate, int blockSize = kBlock) {
     auto effect = Create();
     effect->Initialize();
     StoreParamValue(effect->ParamAt(kOversampling), mode);
     effect->ApplyParamChange(kOversampling, kSourceHost, -1);
-    effect->Reset(sampleRate, kBlock);
+    effect->Reset(sampleRate, blockSize);
     return effect;
   }
 
@@ -29,17 +29,29 @@ class LatencyAndBypassTest : public EffectTest {
     effect.ApplyParamChange(paramIdx, kSourceHost, -1);
   }
 
-  // The signal through the effect in host blocks of kBlock frames.
-  static std::vector<double> Render(QuorvaTrelix& effect, const std::vector<double>& input) {
+  // The signal through the effect in host blocks of blockSize frames.
+  static std::vector<double> Render(QuorvaTrelix& effect, const std::vector<double>& input, int blockSize = kBlock) {
     std::vector<double> output(input.size());
-    for (std::size_t done = 0; done < input.size(); done += kBlock) {
-      const int n = static_cast<int>(std::min<std::size_t>(kBlock, input.size() - done));
+    const auto block = static_cast<std::size_t>(blockSize);
+    for (std::size_t done = 0; done < input.size(); done += block) {
+      const int n = static_cast<int>(std::min(block, input.size() - done));
       std::vector<double> in(input.begin() + static_cast<long>(done), input.begin() + static_cast<long>(done) + n);
       double* inputs[] = {in.data()};
       double* outputs[] = {output.data() + done};
       effect.Process(inputs, outputs, n, 1);
     }
     return output;
+  }
+
+  // The first sample of output that is not input delayed by latency samples (silence before it);
+  // output.size() when there is none.
+  static std::size_t FirstSampleNotDelayed(const std::vector<double>& output, const std::vector<double>& input,
+                                           int latency) {
+    const auto delay = static_cast<std::size_t>(latency);
+    for (std::size_t i = 0; i < output.size(); ++i) {
+      if (output[i] != (i < delay ? 0.0 : input[i - delay])) return i;
+    }
+    return output.size();
   }
 
   static std::vector<double> Noise(std::size_t n, unsigned seed) {
@@ -93,10 +105,32 @@ TEST_F(LatencyAndBypassTest, BothBypassesGiveTheInputDelayedByTheLatency) {
       }
       const int latency = effect->Latency();
       const std::vector<double> output = Render(*effect, impulseAndNoise);
-      for (std::size_t i = 0; i < output.size(); ++i) {
-        const double expected = i < static_cast<std::size_t>(latency) ? 0.0 : impulseAndNoise[i - latency];
-        ASSERT_EQ(output[i], expected) << i;
+      EXPECT_EQ(FirstSampleNotDelayed(output, impulseAndNoise, latency), output.size());
+    }
+  }
+}
+
+// A new mode takes effect at the start of the host's next block, whatever its size: from that
+// block's first sample on, bypassed output is the input delayed by the new latency.
+TEST_F(LatencyAndBypassTest, BypassedOutputHasTheNewLatencyFromTheFirstBlockAfterAModeChange) {
+  for (const int blockSize : {512, 4096}) {
+    for (const bool hostBypass : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << blockSize << "-frame blocks" << (hostBypass ? ", host bypass" : ", Bypass"));
+      auto effect = Prepared(kOversamplingNone, 48000.0, blockSize);
+      if (hostBypass) {
+        effect->SetHostBypass(true);
+      } else {
+        Set(*effect, kBypass, 1.0);
       }
+      Render(*effect, Noise(static_cast<std::size_t>(blockSize), 5), blockSize);
+      const int before = effect->Latency();
+      Set(*effect, kOversampling, kOversamplingInsane);
+      const int latency = effect->RequestedLatency();
+      ASSERT_NE(latency, before);
+      const std::vector<double> input = Noise(static_cast<std::size_t>(blockSize), 7);
+      const std::vector<double> output = Render(*effect, input, blockSize);
+      EXPECT_EQ(effect->Latency(), latency);
+      EXPECT_EQ(FirstSampleNotDelayed(output, input, latency), output.size());
     }
   }
 }

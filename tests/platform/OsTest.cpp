@@ -2,12 +2,16 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "platform/framework/UserDataPath.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/ThreadIds.h"
 #include "platform/os/UserFolders.h"
 
 namespace qt {
@@ -81,6 +85,25 @@ TEST(FileSystemTest, FolderIsMadeOnceAndListedWithEveryEntry) {
   EXPECT_EQ(RegularFileSize(folder + "/sub"), -1);
   EXPECT_EQ(RegularFileSize(folder + "/none"), -1);
   fs::remove_all(root);
+}
+
+TEST(ThreadIdsTest, AThreadHasItsOwnIdAndIsSeenToEnd) {
+  std::promise<int> started;
+  std::promise<void> leave;
+  std::thread other([&] {
+    started.set_value(CurrentThreadId());
+    leave.get_future().wait();
+  });
+  const int otherId = started.get_future().get();
+  EXPECT_NE(otherId, CurrentThreadId());
+  EXPECT_TRUE(ThreadStillRuns(otherId));
+  EXPECT_TRUE(ThreadStillRuns(CurrentThreadId()));
+  leave.set_value();
+  other.join();
+  // The system may let go of the thread just after the join returns.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ThreadStillRuns(otherId) && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+  EXPECT_FALSE(ThreadStillRuns(otherId));
 }
 
 }  // namespace

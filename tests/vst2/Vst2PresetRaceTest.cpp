@@ -1,7 +1,7 @@
 // The host and the open page at the preset slots at once: the host saves its project (the bank
 // chunk), renames the program and reads its name on its thread, while the page loads a user preset
-// on the editor thread and another host thread asks for chunks too (without reading them, which the
-// next request may end). Run under ThreadSanitizer and AddressSanitizer.
+// on the editor thread and another host thread asks for chunks too. Run under ThreadSanitizer and
+// AddressSanitizer.
 #include <gtest/gtest.h>
 
 #include <atomic>
