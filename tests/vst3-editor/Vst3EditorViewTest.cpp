@@ -324,14 +324,15 @@ TEST_F(Vst3EditorViewTest, AHostThatSetsBackWhatItWasToldHearsOneGesturePerCeili
   Frame().SetIdle([this] { mInstance->Handler().RunEchoes(); });
   ASSERT_TRUE(OpenAndWaitForPage());
   const int x = kPositiveCeilingFader.x + kPositiveCeilingFader.width / 2;
-  const int y = kPositiveCeilingFader.y + 40;
-  for (const auto busy : {0ms, 250ms}) {
-    SCOPED_TRACE(busy.count());
+  const int y = kPositiveCeilingFader.y + 30;
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "the host's UI thread is busy through the drag" : "the host keeps up");
     mInstance->Handler().Clear();
     Frame().SetBusy(busy);
-    Drag(x, y, x, y + (busy.count() > 0 ? -30 : 30), 10, 20ms);
+    Drag(x, y, x, y + 30, 10, 20ms);
+    Frame().RunFor(300ms);  // the page's last messages come in while the host is still busy
+    Frame().SetBusy(false);
     const auto edits = EditsOnceEnded({kPositiveCeiling, kNegativeCeiling});
-    Frame().SetBusy(0ms);
     for (const Vst::ParamID id : {kPositiveCeiling, kNegativeCeiling}) {
       EXPECT_TRUE(WellFormedEdits(edits, id));
       EXPECT_EQ(CountOf(edits, id, EditCall::kBegin), 1) << id;

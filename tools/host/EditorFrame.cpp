@@ -68,11 +68,11 @@ tresult PLUGIN_API EditorFrame::unregisterTimer(Linux::ITimerHandler* handler) {
 }
 
 void EditorFrame::RunOnce(std::chrono::milliseconds wait) {
-  const Clock::time_point now = Clock::now();
-  if (now < mBusyUntil) {
-    std::this_thread::sleep_for(std::min<Clock::duration>(wait, mBusyUntil - now));  // the host's own work
+  if (mBusy) {
+    std::this_thread::sleep_for(wait);  // the host's own work
     return;
   }
+  const Clock::time_point now = Clock::now();
   for (const Timer& timer : mTimers) {
     wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(std::max(timer.due - now, Clock::duration{})));
   }
@@ -96,7 +96,6 @@ void EditorFrame::RunOnce(std::chrono::milliseconds wait) {
     if (std::ranges::find(mTimers, handler, &Timer::handler) != mTimers.end()) handler->onTimer();
   }
   if (mIdle) mIdle();
-  mBusyUntil = Clock::now() + mBusyPause;
 }
 
 bool EditorFrame::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

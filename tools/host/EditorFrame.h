@@ -37,9 +37,9 @@ class EditorFrame final : public Steinberg::IPlugFrame, public Steinberg::Linux:
 
   // The host's own work on its UI thread, run after the plug-in's call-backs on every turn.
   void SetIdle(std::function<void()> idle) { mIdle = std::move(idle); }
-  // A busy host: after each turn that called back, its UI thread does other work for `pause`
-  // before it calls back again (0: none).
-  void SetBusy(std::chrono::milliseconds pause) { mBusyPause = pause; }
+  // A busy host: while busy, its UI thread does other work and calls nothing back; what the
+  // plug-in asked meanwhile is called back late, all at once.
+  void SetBusy(bool busy) { mBusy = busy; }
 
   std::vector<Resize> Resizes() const { return mResizes; }
   // Descriptors and timers the plug-in has registered and not unregistered.
@@ -75,8 +75,7 @@ class EditorFrame final : public Steinberg::IPlugFrame, public Steinberg::Linux:
 
   ResizeWindow mResizeWindow;
   std::function<void()> mIdle;
-  std::chrono::milliseconds mBusyPause{0};
-  Clock::time_point mBusyUntil{};
+  bool mBusy = false;
   std::vector<Resize> mResizes;
   // Each holds a reference to its handler while registered.
   std::vector<EventHandler> mEventHandlers;
