@@ -247,7 +247,8 @@ void IPlugAAX::MakeHostCall(const HostCall& call) {
 // --- the editor's view ---
 
 void IPlugAAX::RequestHostEditorSize(int width, int height) {
-  if (Config().hasEditor) mHostCalls.RouteToUiThreadOnly({.kind = HostCall::Kind::kResizeView, .width = width, .height = height});
+  if (!Config().hasEditor) return;
+  mHostCalls.RouteToUiThreadOnly({.kind = HostCall::Kind::kResizeView, .width = width, .height = height});
 }
 
 void IPlugAAX::OnViewCreated(AAX_IViewContainer& container, const MakeWebView& make) {

@@ -1,8 +1,7 @@
-// The host closes the editor's view while the page's message is half reported: the page moved a
-// link leader, the host has heard the leader's edit, and the editor thread is held (a hook) before
-// it reports the follower. When the close returns the host's values equal the plug-in's and every
-// gesture it heard begin has ended. Also the page's process ending in the middle of a drag. In
-// process: the effect built on the VST 3 wrapper, as the bundle holds it.
+// What the page's edits make of the host's gestures, with the host's UI thread and our editor
+// thread at work: the view closed while the page's message is half reported, the page's process
+// ending mid-drag, a double-click. In process: the effect built on the VST 3 wrapper, as the bundle
+// holds it, its page a recording web view.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -87,7 +86,7 @@ class Signal {
   return ::testing::AssertionSuccess();
 }
 
-class Vst3EditorCloseTest : public ::testing::Test {
+class Vst3PageEditsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(mEffect->initialize(&mHostApplication), kResultOk);
@@ -149,7 +148,10 @@ class Vst3EditorCloseTest : public ::testing::Test {
   RecordingWebView* mPage = nullptr;
 };
 
-TEST_F(Vst3EditorCloseTest, AViewClosedBetweenTheLeadersReportAndTheFollowersLeavesTheHostWhole) {
+// The page moved a link leader, the host has heard the leader's edit, and the editor thread is held
+// (a hook) before it reports the follower as the host closes the view. When the close returns the
+// host's values equal the plug-in's and every gesture it heard begin has ended.
+TEST_F(Vst3PageEditsTest, AViewClosedBetweenTheLeadersReportAndTheFollowersLeavesTheHostWhole) {
   Signal leaderReported;
   Signal closeBegan;
   mEffect->afterReport = [&](int paramIdx) {
@@ -179,7 +181,7 @@ TEST_F(Vst3EditorCloseTest, AViewClosedBetweenTheLeadersReportAndTheFollowersLea
 
 // The page's process ends in the middle of a drag (a crash): the host hears the end of the drag's
 // gestures at its next run-loop call, not only when it closes the view.
-TEST_F(Vst3EditorCloseTest, APageWhoseProcessEndsMidDragEndsItsGesturesAtOnce) {
+TEST_F(Vst3PageEditsTest, APageWhoseProcessEndsMidDragEndsItsGesturesAtOnce) {
   PagePosts(R"({"msg":"BPCFUI","paramIdx":3})");
   PagePosts(R"({"msg":"SPVFUI","paramIdx":3,"value":0.4})");
   mEffect->PostFromPage([this] { mPage->Close(); });
@@ -191,6 +193,28 @@ TEST_F(Vst3EditorCloseTest, APageWhoseProcessEndsMidDragEndsItsGesturesAtOnce) {
   ExpectHostValuesEqualThePlugIns();
   mEffect->OnViewRemoved();
   EXPECT_EQ(mHandler->Edits().size(), edits.size());
+}
+
+// A double-click: two clicks that move nothing, then the reset to the default. The host hears one
+// gesture of the leader and one of the follower, around the reset's value.
+TEST_F(Vst3PageEditsTest, ADoubleClickIsOneGesturePerParameterAroundTheReset) {
+  mEffect->setParamNormalized(kPositiveCeiling, 0.5);
+  mHandler->Clear();
+  for (int click = 0; click < 2; ++click) {
+    PagePosts(R"({"msg":"BPCFUI","paramIdx":3})");
+    PagePosts(R"({"msg":"EPCFUI","paramIdx":3})");
+  }
+  PagePosts(R"({"msg":"SPVFUI","paramIdx":3,"value":1.0})");
+  RunOnEditorThread([] {});
+  mEffect->RunHostCalls();
+  const std::vector<EditCall> gesture{EditCall::kBegin, EditCall::kPerform, EditCall::kEnd};
+  for (const Vst::ParamID id : {kPositiveCeiling, kNegativeCeiling}) {
+    std::vector<EditCall> calls;
+    for (const auto& edit : mHandler->Edits()) {
+      if (edit.id == id) calls.push_back(edit.call);
+    }
+    EXPECT_EQ(calls, gesture) << id;
+  }
 }
 
 }  // namespace
