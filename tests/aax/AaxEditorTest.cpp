@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "platform/aax/IPlugAAX.h"
 #include "platform/webview/RecordingWebView.h"
 #include "tests/aax/AaxLibrary.h"
+#include "tests/support/LingeringHostCall.h"
 
 namespace qt::aax::test {
 namespace {
@@ -41,14 +41,15 @@ class RecordingViewContainer final : public AAX_IViewContainer {
 
 // The host's side of the instance: writes down what it is told ("touch ID", "value ID V",
 // "release ID", "latency N") with the thread it came on. Its latency handler can be made to linger,
-// as a slow host's does: it stays until the instance is uninitialised (or a while), and counts the
-// calls that are inside it, or enter it, once Uninitialize has returned.
+// as a slow host's does (`latencyCall`).
 class HostController final : public AAX_IController {
  public:
   struct Told {
     std::string what;
     std::thread::id thread;
   };
+
+  ::qt::test::LingeringHostCall latencyCall;
 
   std::vector<Told> Take() {
     std::lock_guard lock(mMutex);
@@ -59,26 +60,6 @@ class HostController final : public AAX_IController {
     std::vector<Told> edits = Take();
     std::erase_if(edits, [](const Told& told) { return told.what.rfind("latency", 0) == 0; });
     return edits;
-  }
-  // Waits until the latency handler was entered; false when it never was (a safety bound).
-  bool WaitForLatencyCall() {
-    std::unique_lock lock(mMutex);
-    const bool entered = mChanged.wait_for(lock, std::chrono::seconds(20), [this] { return mLatencyCalls > 0; });
-    mLatencyCalls = 0;
-    return entered;
-  }
-  void LingerInLatencyHandler() {
-    std::lock_guard lock(mMutex);
-    mLinger = true;
-  }
-  void Uninitialized() {
-    std::lock_guard lock(mMutex);
-    mUninitialized = true;
-    mChanged.notify_all();
-  }
-  int CallsAfterUninitialize() {
-    std::lock_guard lock(mMutex);
-    return mCallsAfterUninitialize;
   }
 
   AAX_Result GetSampleRate(double* rate) const override {
@@ -91,12 +72,7 @@ class HostController final : public AAX_IController {
   }
   AAX_Result SetSignalLatency(std::int32_t samples) override {
     Tell("latency " + std::to_string(samples));
-    std::unique_lock lock(mMutex);
-    if (mUninitialized) ++mCallsAfterUninitialize;
-    ++mLatencyCalls;
-    mChanged.notify_all();
-    if (mLinger) mChanged.wait_for(lock, std::chrono::milliseconds(200), [this] { return mUninitialized; });
-    if (mUninitialized) ++mCallsAfterUninitialize;
+    latencyCall.Enter();
     return AAX_SUCCESS;
   }
   AAX_Result TouchParameter(const char* paramId) override { return Tell(std::string("touch ") + paramId); }
@@ -113,12 +89,7 @@ class HostController final : public AAX_IController {
   }
 
   std::mutex mMutex;
-  std::condition_variable mChanged;
   std::vector<Told> mTold;
-  int mLatencyCalls = 0;
-  bool mLinger = false;
-  bool mUninitialized = false;
-  int mCallsAfterUninitialize = 0;
 };
 
 // The editor object with the page on a recording web view in place of the editor process.
@@ -322,9 +293,9 @@ TEST_F(AaxEditorTest, ThePagesEditsReachTheHostAtItsTimerCallAndNoneOnceTheViewI
 TEST_F(AaxEditorTest, UninitializeReturnsOnlyOnceNoCallOfOursIsInsideTheHost) {
   HostController host;
   ASSERT_EQ(mEffect->Initialize(&host), AAX_SUCCESS);
-  ASSERT_TRUE(host.WaitForLatencyCall()) << "the initial reset's latency never reached the host";
+  ASSERT_TRUE(host.latencyCall.WaitForCall()) << "the initial reset's latency never reached the host";
   host.Take();
-  host.LingerInLatencyHandler();
+  host.latencyCall.Linger();
   std::vector<float> samples(64, 0.25f);
   const float* const inputs[] = {samples.data(), samples.data()};
   float* const outputs[] = {samples.data(), samples.data()};
@@ -333,14 +304,14 @@ TEST_F(AaxEditorTest, UninitializeReturnsOnlyOnceNoCallOfOursIsInsideTheHost) {
     mEffect->RenderAudio(inputs, 2, outputs, 2, 64);  // reconfigures: the latency changes here
   };
   changeLatency("0");  // "None"
-  ASSERT_TRUE(host.WaitForLatencyCall()) << "the latency change never reached the host";
+  ASSERT_TRUE(host.latencyCall.WaitForCall()) << "the latency change never reached the host";
   EXPECT_EQ(mEffect->Uninitialize(), AAX_SUCCESS);
-  host.Uninitialized();
+  host.latencyCall.Closed();
   changeLatency("0.25");  // "Good (16x)": no host to tell any more
   // The notice's task is posted behind the first of these: the second runs after it.
   OnEditorThread([] {});
   OnEditorThread([] {});
-  EXPECT_EQ(host.CallsAfterUninitialize(), 0);
+  EXPECT_EQ(host.latencyCall.CallsAfterClose(), 0);
   const std::vector<HostController::Told> told = host.Take();
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].what, "latency 0");

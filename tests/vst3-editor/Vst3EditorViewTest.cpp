@@ -28,6 +28,7 @@
 #include "tests/support/ProcessTree.h"
 #include "tests/support/X11Probe.h"
 #include "tests/vst3-editor/EditorHost.h"
+#include "tests/vst3/WellFormedEdits.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -102,21 +103,9 @@ bool WaitFor(const std::function<bool()>& done, Clock::duration timeout) {
   return true;
 }
 
-// Whether the edits of `id` are begin, one or more values, end, over again; all on the UI thread.
-::testing::AssertionResult WellFormedEdits(const std::vector<ComponentHandler::Edit>& edits, Vst::ParamID id) {
-  EditCall previous = EditCall::kEnd;
-  int seen = 0;
-  for (const ComponentHandler::Edit& edit : edits) {
-    if (edit.id != id) continue;
-    ++seen;
-    if (edit.thread != std::this_thread::get_id()) return ::testing::AssertionFailure() << "an edit off the UI thread";
-    const bool follows = edit.call == EditCall::kBegin ? previous == EditCall::kEnd : previous != EditCall::kEnd;
-    if (!follows) return ::testing::AssertionFailure() << "edit " << seen << " of " << id << " out of order";
-    previous = edit.call;
-  }
-  if (seen == 0) return ::testing::AssertionFailure() << "no edits of " << id;
-  if (previous != EditCall::kEnd) return ::testing::AssertionFailure() << "the last edit of " << id << " is not ended";
-  return ::testing::AssertionSuccess();
+// Whether the edits of `id` are well formed and all on the UI thread (the calling thread).
+::testing::AssertionResult WellFormedOnUiThread(const std::vector<ComponentHandler::Edit>& edits, Vst::ParamID id) {
+  return WellFormedEdits(edits, id, std::this_thread::get_id());
 }
 
 int CountOf(const std::vector<ComponentHandler::Edit>& edits, Vst::ParamID id, EditCall call) {
@@ -270,8 +259,8 @@ TEST_F(Vst3EditorViewTest, DraggingPositiveCeilingWithTheLinkOnEditsBothCeilings
   const int y = kPositiveCeilingFader.y + 40;
   Drag(x, y, x, y + kPositiveCeilingFader.height * 2 / 5, 10, 20ms);
   const auto edits = EditsOnceEnded({kPositiveCeiling, kNegativeCeiling});
-  EXPECT_TRUE(WellFormedEdits(edits, kPositiveCeiling));
-  EXPECT_TRUE(WellFormedEdits(edits, kNegativeCeiling));
+  EXPECT_TRUE(WellFormedOnUiThread(edits, kPositiveCeiling));
+  EXPECT_TRUE(WellFormedOnUiThread(edits, kNegativeCeiling));
   // One drag, one edit of many values; the follower's edit is one as well.
   EXPECT_EQ(CountOf(edits, kPositiveCeiling, EditCall::kBegin), 1);
   EXPECT_EQ(CountOf(edits, kNegativeCeiling, EditCall::kBegin), 1);
@@ -311,8 +300,8 @@ TEST_F(Vst3EditorViewTest, DraggingPositiveCeilingWithTheLinkOnEditsBothCeilings
                    kAnswer);
   mHost->Close();
   Button(false);
-  EXPECT_TRUE(WellFormedEdits(mInstance->Handler().Edits(), kPositiveCeiling));
-  EXPECT_TRUE(WellFormedEdits(mInstance->Handler().Edits(), kNegativeCeiling));
+  EXPECT_TRUE(WellFormedOnUiThread(mInstance->Handler().Edits(), kPositiveCeiling));
+  EXPECT_TRUE(WellFormedOnUiThread(mInstance->Handler().Edits(), kNegativeCeiling));
 }
 
 // A host that keeps values as floats sets every value it was told back on the controller, late,
@@ -334,7 +323,7 @@ TEST_F(Vst3EditorViewTest, AHostThatSetsBackWhatItWasToldHearsOneGesturePerCeili
     Frame().SetBusy(false);
     const auto edits = EditsOnceEnded({kPositiveCeiling, kNegativeCeiling});
     for (const Vst::ParamID id : {kPositiveCeiling, kNegativeCeiling}) {
-      EXPECT_TRUE(WellFormedEdits(edits, id));
+      EXPECT_TRUE(WellFormedOnUiThread(edits, id));
       EXPECT_EQ(CountOf(edits, id, EditCall::kBegin), 1) << id;
       // What the host keeps, the float of what it was told last, is the plug-in's value.
       EXPECT_NEAR(Controller().getParamNormalized(id), LastValue(edits, id).value_or(-1.0), 1e-7) << id;
@@ -354,7 +343,7 @@ TEST_F(Vst3EditorViewTest, TypingIntoTheInputBoxEditsInput) {
   for (const KeySym key : {XK_minus, XK_3, XK_Return}) Type(key);
 
   const auto edits = EditsOnceEnded({kInput});
-  EXPECT_TRUE(WellFormedEdits(edits, kInput));
+  EXPECT_TRUE(WellFormedOnUiThread(edits, kInput));
   const auto input = LastValue(edits, kInput);
   ASSERT_TRUE(input.has_value());
   EXPECT_NEAR(Controller().normalizedParamToPlain(kInput, *input), -3.0, 1e-9);

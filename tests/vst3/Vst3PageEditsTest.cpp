@@ -16,6 +16,7 @@
 #include "platform/vst3/Vst3EditorView.h"
 #include "platform/webview/RecordingWebView.h"
 #include "tests/support/TempDataHome.h"
+#include "tests/vst3/WellFormedEdits.h"
 #include "tools/host/ComponentHandler.h"
 #include "tools/host/HostApplication.h"
 
@@ -69,22 +70,6 @@ class Signal {
   std::condition_variable mChanged;
   bool mRaised = false;
 };
-
-// Whether the edits of `id` are begin, one or more values, end, over again, with at least one.
-::testing::AssertionResult WellFormed(const std::vector<host::ComponentHandler::Edit>& edits, Vst::ParamID id) {
-  EditCall previous = EditCall::kEnd;
-  int seen = 0;
-  for (const host::ComponentHandler::Edit& edit : edits) {
-    if (edit.id != id) continue;
-    ++seen;
-    const bool follows = edit.call == EditCall::kBegin ? previous == EditCall::kEnd : previous != EditCall::kEnd;
-    if (!follows) return ::testing::AssertionFailure() << "edit " << seen << " of " << id << " out of order";
-    previous = edit.call;
-  }
-  if (seen == 0) return ::testing::AssertionFailure() << "no edits of " << id;
-  if (previous != EditCall::kEnd) return ::testing::AssertionFailure() << "the last edit of " << id << " is not ended";
-  return ::testing::AssertionSuccess();
-}
 
 class Vst3PageEditsTest : public ::testing::Test {
  protected:
@@ -168,8 +153,8 @@ TEST_F(Vst3PageEditsTest, AViewClosedBetweenTheLeadersReportAndTheFollowersLeave
   mEffect->OnViewRemoved();  // as the view's removal does
 
   const auto edits = mHandler->Edits();
-  EXPECT_TRUE(WellFormed(edits, kPositiveCeiling));
-  EXPECT_TRUE(WellFormed(edits, kNegativeCeiling));
+  EXPECT_TRUE(host::WellFormedEdits(edits, kPositiveCeiling));
+  EXPECT_TRUE(host::WellFormedEdits(edits, kNegativeCeiling));
   EXPECT_DOUBLE_EQ(mEffect->getParamNormalized(kNegativeCeiling), 0.4);
   ExpectHostValuesEqualThePlugIns();
   // Nothing of the page reaches the host once the close returned.
@@ -188,8 +173,8 @@ TEST_F(Vst3PageEditsTest, APageWhoseProcessEndsMidDragEndsItsGesturesAtOnce) {
   RunOnEditorThread([] {});
   mEffect->RunHostCalls();
   const auto edits = mHandler->Edits();
-  EXPECT_TRUE(WellFormed(edits, kPositiveCeiling));
-  EXPECT_TRUE(WellFormed(edits, kNegativeCeiling));
+  EXPECT_TRUE(host::WellFormedEdits(edits, kPositiveCeiling));
+  EXPECT_TRUE(host::WellFormedEdits(edits, kNegativeCeiling));
   ExpectHostValuesEqualThePlugIns();
   mEffect->OnViewRemoved();
   EXPECT_EQ(mHandler->Edits().size(), edits.size());
