@@ -106,8 +106,10 @@ void EditorLoop::RunWork(std::unique_lock<std::mutex>& lock, Work&& work, Owner 
 
 void EditorLoop::RunDue(std::unique_lock<std::mutex>& lock, Duration now, bool stepwise) {
   if (!stepwise && now > mNow) mNow = now;
-  for (;;) {
-    if (mRaised.load(std::memory_order_relaxed) != nullptr) PostRaisedNotices();
+  // Every turn looks for raised notices first. A raise wakes nobody: stepwise, the loop slept since
+  // its last turn unless a posted task woke it, and its next turn is at the next tick's time.
+  for (bool look = !stepwise || !mTasks.empty();; look = true) {
+    if (look && mRaised.load(std::memory_order_relaxed) != nullptr) PostRaisedNotices();
     if (!mTasks.empty()) {
       Task task = std::move(mTasks.front().task);
       const Owner owner = mTasks.front().owner;
@@ -118,9 +120,12 @@ void EditorLoop::RunDue(std::unique_lock<std::mutex>& lock, Duration now, bool s
     }
     if (mSchedule.empty() || mSchedule.begin()->first > now) break;
     const auto [due, id] = *mSchedule.begin();
+    if (stepwise && due > mNow) {
+      mNow = due;  // a turn of its own
+      continue;
+    }
     mSchedule.erase(mSchedule.begin());
     Timer& timer = mTimers.at(id);
-    if (stepwise && due > mNow) mNow = due;
     // The next due time after the loop's time: a tick that came late skips the periods it missed.
     const Duration late = std::max(mNow - due, Duration(0));
     timer.due = due + timer.period * (late / timer.period + 1);

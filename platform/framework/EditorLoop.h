@@ -19,7 +19,7 @@ namespace qt {
 // The editor thread's work: posted tasks, periodic timers and notices raised where nothing may wait,
 // run one at a time by one thread. In production a thread calls Run and the loop follows the steady
 // clock; tests call AdvanceBy, which moves the loop's own clock on and runs what falls due on the
-// calling thread, so the editor side is deterministic.
+// calling thread, turn by turn as Run would, so the editor side is deterministic.
 //
 // The next timer is found in logarithmic time, and a loop with no timer and no notice sleeps until
 // something is posted. A timer that fell behind the clock (a stalled process, a debugger) ticks
@@ -71,7 +71,8 @@ class EditorLoop {
   bool IsLoopThread() const { return mLoopThread.IsThisThread(); }
 
   // Moves the loop's clock on by elapsed and runs, in time order, every posted task and every tick
-  // that falls due until then.
+  // that falls due until then. As in Run, the loop sleeps between turns: a notice raised since the
+  // last turn waits for the next one (a posted task's, a tick's or the periodic look's).
   void AdvanceBy(Duration elapsed);
 
   // The time the loop has reached, counted from its creation.
