@@ -36,8 +36,11 @@ class EditorLoop {
   using Owner = const void*;
 
   // The loop looks for raised notices at every turn, and at least this often: one look for all of
-  // them, so that a loop with nothing else to do wakes rarely, however many notices it keeps.
-  static constexpr Duration kNoticeCheckPeriod{1000};
+  // them, so that its wake-ups do not grow with the notices it keeps. With no editor open nothing
+  // else wakes it, and a host compensates with the old latency until it hears of the new one: a
+  // look every 100 ms tells it within 100 ms, 50 ms on average, for 10 wake-ups a second of the
+  // whole library, each an atomic load when nothing was raised.
+  static constexpr Duration kNoticeCheckPeriod{100};
 
   class Notice;
 

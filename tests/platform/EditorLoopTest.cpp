@@ -209,6 +209,22 @@ TEST(EditorLoopTest, RaisedNoticesArePostedOnceAtTheNextLook) {
   EXPECT_EQ(ran, std::vector<std::string>{"first"});
 }
 
+// A latency change the audio thread raises while nothing else wakes the loop (no editor open) is
+// taken within 100 ms of loop time wherever it falls in the loop's rhythm: the host compensates
+// with the old latency until it hears.
+TEST(EditorLoopTest, ANoticeRaisedWhileTheLoopSleepsIsPostedWithin100Milliseconds) {
+  EditorLoop loop;
+  int told = 0;
+  EditorLoop::Notice notice(loop, [&] { ++told; });
+  for (const Ms idle : {Ms(0), Ms(1), Ms(40), Ms(99), Ms(333)}) {
+    loop.AdvanceBy(idle);
+    told = 0;
+    notice.Raise();
+    loop.AdvanceBy(Ms(100));
+    EXPECT_EQ(told, 1) << "raised at " << (loop.Now() - Ms(100)).count() << " ms";
+  }
+}
+
 // Raised while the loop sleeps with nothing else to do: its periodic look finds them.
 TEST(EditorLoopTest, NoticesRaisedOnAnotherThreadAllArrive) {
   EditorLoop loop;
