@@ -25,6 +25,10 @@ namespace qt {
 // something is posted. A timer that fell behind the clock (a stalled process, a debugger) ticks
 // once and keeps its phase; it does not tick once per missed period.
 //
+// Every instance shares the loop: a task or tick that throws is dropped, and the loop's own
+// bookkeeping, when memory cannot be had, loses nothing. A call that adds a task, timer or notice
+// fails as a whole; a notice whose task could not be posted stays raised for a later look.
+//
 // Instances must be created and destroyed on the thread that runs their loop (or while it does not
 // run): a timer tick calls into the instance, which must not be half built or half destroyed.
 class EditorLoop {
@@ -112,6 +116,8 @@ class EditorLoop {
   void AddNotice();
   void RemoveNotice(Notice& notice);
   void PostRaisedNotices();
+  // Any thread, lock-free: puts the notices first to last (linked by mNext) on the raised list.
+  void PushRaised(Notice& first, Notice& last);
 
   mutable std::mutex mMutex;
   std::condition_variable mChanged;
