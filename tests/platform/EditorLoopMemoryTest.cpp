@@ -1,13 +1,15 @@
-// The editor loop when memory cannot be had: every instance of the library shares it, so what its
-// own bookkeeping fails to get must end neither the host's process nor any instance's notices or
-// timers.
+// The editor loop and the shared editor thread when memory cannot be had: every instance of the
+// library shares them, so what their own bookkeeping fails to get must end neither the host's
+// process nor any instance's notices or timers.
 #include "platform/framework/EditorLoop.h"
+#include "platform/framework/SharedEditorThread.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -104,6 +106,23 @@ TEST(EditorLoopMemoryTest, TheRunningLoopOutlivesALookThatCannotHaveMemory) {
   notice.Stop();
   loop.Stop();
   thread.join();
+}
+
+// No thread could be made for the first share: the next share starts it, and its work runs.
+TEST(SharedEditorThreadMemoryTest, AThreadThatCouldNotStartIsStartedByTheNextShare) {
+  bool threw = false;
+  test::WithAllocationsFailing([&] {
+    try {
+      const SharedEditorThread share;
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+  });
+  ASSERT_TRUE(threw);
+  const SharedEditorThread share;
+  std::promise<void> ran;
+  share.Loop().Post([&ran] { ran.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
 }
 
 }  // namespace
