@@ -23,11 +23,17 @@ EditorLoop::TimerId EditorLoop::AddTimer(Duration period, Task tick, Owner owner
 }
 
 EditorLoop::TimerId EditorLoop::AddTimerLocked(Duration period, Task tick, Owner owner) {
-  const TimerId id = mNextTimerId++;
+  const TimerId id = mNextTimerId;
   const Duration safePeriod = period > Duration(0) ? period : Duration(1);
-  Timer timer{safePeriod, mNow + safePeriod, std::make_shared<Task>(std::move(tick)), owner};
-  Schedule(id, timer);
-  mTimers.emplace(id, std::move(timer));
+  const auto added =
+      mTimers.emplace(id, Timer{safePeriod, mNow + safePeriod, std::make_shared<Task>(std::move(tick)), owner}).first;
+  try {
+    Schedule(id, added->second);
+  } catch (...) {
+    mTimers.erase(added);  // all or nothing: the loop's turns expect every scheduled timer to exist
+    throw;
+  }
+  ++mNextTimerId;
   return id;
 }
 
@@ -106,8 +112,10 @@ void EditorLoop::RunWork(std::unique_lock<std::mutex>& lock, Work&& work, Owner 
 
 void EditorLoop::RunDue(std::unique_lock<std::mutex>& lock, Duration now, bool stepwise) {
   if (!stepwise && now > mNow) mNow = now;
-  for (;;) {
-    if (mRaised.load(std::memory_order_relaxed) != nullptr) PostRaisedNotices();
+  // Every turn looks for raised notices first. A raise wakes nobody: stepwise, the loop slept since
+  // its last turn unless a posted task woke it, and its next turn is at the next tick's time.
+  for (bool look = !stepwise || !mTasks.empty();; look = true) {
+    if (look && mRaised.load(std::memory_order_relaxed) != nullptr) PostRaisedNotices();
     if (!mTasks.empty()) {
       Task task = std::move(mTasks.front().task);
       const Owner owner = mTasks.front().owner;
@@ -118,13 +126,19 @@ void EditorLoop::RunDue(std::unique_lock<std::mutex>& lock, Duration now, bool s
     }
     if (mSchedule.empty() || mSchedule.begin()->first > now) break;
     const auto [due, id] = *mSchedule.begin();
-    mSchedule.erase(mSchedule.begin());
+    if (stepwise && due > mNow) {
+      mNow = due;  // a turn of its own
+      continue;
+    }
+    // The timer's own entry moves to its next due time: rescheduling needs no memory, so a turn
+    // cannot fail at it and lose the timer.
+    auto entry = mSchedule.extract(mSchedule.begin());
     Timer& timer = mTimers.at(id);
-    if (stepwise && due > mNow) mNow = due;
     // The next due time after the loop's time: a tick that came late skips the periods it missed.
     const Duration late = std::max(mNow - due, Duration(0));
     timer.due = due + timer.period * (late / timer.period + 1);
-    Schedule(id, timer);
+    entry.value().first = timer.due;
+    mSchedule.insert(std::move(entry));
     std::shared_ptr<Task> tick = timer.tick;
     RunWork(lock, [&tick] { (*std::shared_ptr<Task>(std::move(tick)))(); }, timer.owner, id);
   }
@@ -163,14 +177,17 @@ void EditorLoop::Stop() {
 // --- notices ---
 
 void EditorLoop::AddNotice() {
-  if (mNotices++ > 0) return;
-  mNoticeCheck = AddTimerLocked(
-      kNoticeCheckPeriod,
-      [this] {
-        std::lock_guard lock(mMutex);
-        PostRaisedNotices();
-      },
-      this);
+  // Counted once the look is there: a registration that failed leaves no count without a look.
+  if (mNotices == 0) {
+    mNoticeCheck = AddTimerLocked(
+        kNoticeCheckPeriod,
+        [this] {
+          std::lock_guard lock(mMutex);
+          PostRaisedNotices();
+        },
+        this);
+  }
+  ++mNotices;
 }
 
 void EditorLoop::RemoveNotice(Notice& notice) {
@@ -178,12 +195,7 @@ void EditorLoop::RemoveNotice(Notice& notice) {
   if (notice.mRaisedFlag.exchange(true, std::memory_order_acq_rel)) {
     for (Notice* raised = mRaised.exchange(nullptr, std::memory_order_acquire); raised != nullptr;) {
       Notice* next = raised->mNext;
-      if (raised != &notice) {
-        Notice* head = mRaised.load(std::memory_order_relaxed);
-        do {
-          raised->mNext = head;
-        } while (!mRaised.compare_exchange_weak(head, raised, std::memory_order_release, std::memory_order_relaxed));
-      }
+      if (raised != &notice) PushRaised(*raised, *raised);
       raised = next;
     }
   }
@@ -191,13 +203,29 @@ void EditorLoop::RemoveNotice(Notice& notice) {
 }
 
 void EditorLoop::PostRaisedNotices() {
-  for (Notice* notice = mRaised.exchange(nullptr, std::memory_order_acquire); notice != nullptr;) {
-    Notice* next = notice->mNext;  // read before the notice may be raised again
-    mTasks.push_back({notice->mTask, notice->mOwner});
-    // Acquiring what the raiser wrote before it raised again while it waited here.
-    notice->mRaisedFlag.exchange(false, std::memory_order_acq_rel);
-    notice = next;
+  Notice* notice = mRaised.exchange(nullptr, std::memory_order_acquire);
+  try {
+    while (notice != nullptr) {
+      Notice* next = notice->mNext;  // read before the notice may be raised again
+      mTasks.push_back({notice->mTask, notice->mOwner});
+      // Acquiring what the raiser wrote before it raised again while it waited here.
+      notice->mRaisedFlag.exchange(false, std::memory_order_acq_rel);
+      notice = next;
+    }
+  } catch (...) {
+    // No memory for a task: that notice and the ones after it stay raised for a later look, which
+    // comes within the period however the loop is woken.
+    Notice* last = notice;
+    while (last->mNext != nullptr) last = last->mNext;
+    PushRaised(*notice, *last);
   }
+}
+
+void EditorLoop::PushRaised(Notice& first, Notice& last) {
+  Notice* head = mRaised.load(std::memory_order_relaxed);
+  do {
+    last.mNext = head;
+  } while (!mRaised.compare_exchange_weak(head, &first, std::memory_order_release, std::memory_order_relaxed));
 }
 
 EditorLoop::Notice::Notice(EditorLoop& loop, Task task, Owner owner)
@@ -211,10 +239,7 @@ EditorLoop::Notice::Notice(EditorLoop& loop, Task task, Owner owner)
 
 void EditorLoop::Notice::Raise() {
   if (mRaisedFlag.exchange(true, std::memory_order_acq_rel)) return;  // already waiting
-  Notice* head = mLoop.mRaised.load(std::memory_order_relaxed);
-  do {
-    mNext = head;
-  } while (!mLoop.mRaised.compare_exchange_weak(head, this, std::memory_order_release, std::memory_order_relaxed));
+  mLoop.PushRaised(*this, *this);
 }
 
 void EditorLoop::Notice::Stop() {

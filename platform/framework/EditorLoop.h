@@ -19,11 +19,15 @@ namespace qt {
 // The editor thread's work: posted tasks, periodic timers and notices raised where nothing may wait,
 // run one at a time by one thread. In production a thread calls Run and the loop follows the steady
 // clock; tests call AdvanceBy, which moves the loop's own clock on and runs what falls due on the
-// calling thread, so the editor side is deterministic.
+// calling thread, turn by turn as Run would, so the editor side is deterministic.
 //
 // The next timer is found in logarithmic time, and a loop with no timer and no notice sleeps until
 // something is posted. A timer that fell behind the clock (a stalled process, a debugger) ticks
 // once and keeps its phase; it does not tick once per missed period.
+//
+// Every instance shares the loop: a task or tick that throws is dropped, and the loop's own
+// bookkeeping, when memory cannot be had, loses nothing. A call that adds a task, timer or notice
+// fails as a whole; a notice whose task could not be posted stays raised for a later look.
 //
 // Instances must be created and destroyed on the thread that runs their loop (or while it does not
 // run): a timer tick calls into the instance, which must not be half built or half destroyed.
@@ -36,8 +40,11 @@ class EditorLoop {
   using Owner = const void*;
 
   // The loop looks for raised notices at every turn, and at least this often: one look for all of
-  // them, so that a loop with nothing else to do wakes rarely, however many notices it keeps.
-  static constexpr Duration kNoticeCheckPeriod{1000};
+  // them, so that its wake-ups do not grow with the notices it keeps. With no editor open nothing
+  // else wakes it, and a host compensates with the old latency until it hears of the new one: a
+  // look every 100 ms tells it within 100 ms, 50 ms on average, for 10 wake-ups a second of the
+  // whole library, each an atomic load when nothing was raised.
+  static constexpr Duration kNoticeCheckPeriod{100};
 
   class Notice;
 
@@ -71,7 +78,8 @@ class EditorLoop {
   bool IsLoopThread() const { return mLoopThread.IsThisThread(); }
 
   // Moves the loop's clock on by elapsed and runs, in time order, every posted task and every tick
-  // that falls due until then.
+  // that falls due until then. As in Run, the loop sleeps between turns: a notice raised since the
+  // last turn waits for the next one (a posted task's, a tick's or the periodic look's).
   void AdvanceBy(Duration elapsed);
 
   // The time the loop has reached, counted from its creation.
@@ -108,6 +116,8 @@ class EditorLoop {
   void AddNotice();
   void RemoveNotice(Notice& notice);
   void PostRaisedNotices();
+  // Any thread, lock-free: puts the notices first to last (linked by mNext) on the raised list.
+  void PushRaised(Notice& first, Notice& last);
 
   mutable std::mutex mMutex;
   std::condition_variable mChanged;

@@ -50,13 +50,16 @@ LibraryHold::~LibraryHold() {
 SharedEditorThread::SharedEditorThread() : mShared(gShared) {
   SharedEditorThreadState& shared = *mShared;
   std::lock_guard lock(shared.mutex);
-  if (shared.shares++ > 0) return;
-  // A thread that stopped itself (its last share ended on it) is finished with: reap it first.
-  if (shared.thread.joinable()) shared.thread.join();
-  shared.thread = std::thread([&shared] {
-    shared.loop.Run();
-    if (shared.deletedByThread) delete &shared;
-  });
+  if (shared.shares == 0) {
+    // A thread that stopped itself (its last share ended on it) is finished with: reap it first.
+    if (shared.thread.joinable()) shared.thread.join();
+    shared.thread = std::thread([&shared] {
+      shared.loop.Run();
+      if (shared.deletedByThread) delete &shared;
+    });
+  }
+  // Counted once the thread runs: a share that could not start it leaves the next one to.
+  ++shared.shares;
 }
 
 SharedEditorThread::~SharedEditorThread() {

@@ -14,6 +14,8 @@ struct SharedEditorThreadState;
 // Every task and timer of a holder must be gone before its share ends.
 class SharedEditorThread {
  public:
+  // The first share starts the thread; when none can be made it throws, counts for nothing, and
+  // the next share starts it.
   SharedEditorThread();
   // The last share stops the thread and waits for it, unless it ends on that thread itself, which
   // then finishes on its own after the current task.

@@ -171,8 +171,9 @@ TEST(EditorLoopTest, FindsTheNextOfManyTimersAndRemovesThemByOwner) {
   EXPECT_EQ(order, (std::vector<int>{299, 297, 296}));
 }
 
-// Work raised where nothing may lock or allocate reaches the loop at its next look (any turn), as a
-// task of its owner, once however often it was raised.
+// Work raised where nothing may lock or allocate reaches the loop at its next look, as a task of
+// its owner, once however often it was raised. A raise wakes nobody: the look is at the loop's next
+// turn, one that a posted task wakes or the periodic one.
 TEST(EditorLoopTest, RaisedNoticesArePostedOnceAtTheNextLook) {
   EditorLoop loop;
   const int owner = 0;
@@ -183,7 +184,9 @@ TEST(EditorLoopTest, RaisedNoticesArePostedOnceAtTheNextLook) {
   first.Raise();
   first.Raise();
   third.Raise();
+  loop.AdvanceBy(Ms(0));
   EXPECT_TRUE(ran.empty());
+  loop.Post([] {});
   loop.AdvanceBy(Ms(0));
   std::sort(ran.begin(), ran.end());
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "third"}));
@@ -196,14 +199,30 @@ TEST(EditorLoopTest, RaisedNoticesArePostedOnceAtTheNextLook) {
   third.Raise();
   third.Stop();
   third.Raise();
-  loop.AdvanceBy(Ms(0));
+  loop.AdvanceBy(EditorLoop::kNoticeCheckPeriod);
   std::sort(ran.begin(), ran.end());
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
   ran.clear();
   first.Raise();
   loop.RemoveOwner(&owner);  // nothing posted yet: the look after it posts the task
-  loop.AdvanceBy(Ms(0));
+  loop.AdvanceBy(EditorLoop::kNoticeCheckPeriod);
   EXPECT_EQ(ran, std::vector<std::string>{"first"});
+}
+
+// A latency change the audio thread raises while nothing else wakes the loop (no editor open) is
+// taken within 100 ms of loop time wherever it falls in the loop's rhythm: the host compensates
+// with the old latency until it hears.
+TEST(EditorLoopTest, ANoticeRaisedWhileTheLoopSleepsIsPostedWithin100Milliseconds) {
+  EditorLoop loop;
+  int told = 0;
+  EditorLoop::Notice notice(loop, [&] { ++told; });
+  for (const Ms idle : {Ms(0), Ms(1), Ms(40), Ms(99), Ms(333)}) {
+    loop.AdvanceBy(idle);
+    told = 0;
+    notice.Raise();
+    loop.AdvanceBy(Ms(100));
+    EXPECT_EQ(told, 1) << "raised at " << (loop.Now() - Ms(100)).count() << " ms";
+  }
 }
 
 // Raised while the loop sleeps with nothing else to do: its periodic look finds them.

@@ -24,4 +24,9 @@ void WithAllocationsFailing(F&& f) {
   FailAllocations(false);
 }
 
+// Makes one allocation of the calling thread fail, the one after the next n, so that a test can
+// fail each allocation of a call in turn; a negative n disarms it. Whether it is still to come:
+void FailAllocationAfter(long n);
+bool AllocationFailurePending();
+
 }  // namespace qt::test

@@ -164,13 +164,30 @@ TEST_F(Vst3BundleTest, HostBypassDelaysTheInputByTheLatency) {
   }
 }
 
-// The restart requests the handler has received, waiting up to five seconds for the first one.
-std::vector<ComponentHandler::Restart> AwaitRestarts(PluginInstance& instance) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (instance.Handler().Restarts().empty() && std::chrono::steady_clock::now() < deadline) {
+// The restart requests the handler has received, waiting up to ten seconds for the count-th one.
+std::vector<ComponentHandler::Restart> AwaitRestarts(PluginInstance& instance, std::size_t count = 1) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (instance.Handler().Restarts().size() < count && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return instance.Handler().Restarts();
+}
+
+// Waits until the editor thread has run the task of every notice raised so far, whichever instance
+// of the bundle raised it. The thread takes all raised notices at one look and runs tasks in order:
+// once a witness's latency change, made after another of its own was told, is told too, whatever
+// was raised before the first change has run. False when the witness was not told.
+bool AwaitRaisedNoticesHandled(PluginInstance& witness) {
+  Planar block(2, 64);
+  for (const double oversampling : {0.0, 0.25}) {  // "None", then "Good (16x)": 0, then 5 samples
+    const std::size_t told = witness.Handler().Restarts().size();
+    ParameterChanges changes;
+    changes.Add(kOversampling, 0, oversampling);
+    if (witness.Process(block.Pointers(), block.Pointers(), 64, &changes, nullptr) != kResultOk) return false;
+    if (AwaitRestarts(witness, told + 1).size() != told + 1) return false;
+    witness.Processor()->getLatencySamples();  // the host reads it: the next change is news again
+  }
+  return true;
 }
 
 // A host on its UI thread (the test thread) that reads the latency whenever it is asked to, as
@@ -179,6 +196,7 @@ std::vector<ComponentHandler::Restart> AwaitRestarts(PluginInstance& instance) {
 // controller's side of the restore.
 TEST_F(Vst3BundleTest, AModeTheHostChangesIsToldOnItsOwnThreadAndOnce) {
   auto instance = NewPreparedInstance(2);
+  auto witness = NewPreparedInstance(2);
   EXPECT_EQ(instance->Latency(), 5);  // "Auto" at 48 kHz: 16x and 2x, asked after activation
   std::vector<uint32> read;
   instance->Handler().SetRestartHook([&] { read.push_back(instance->Processor()->getLatencySamples()); });
@@ -197,7 +215,7 @@ TEST_F(Vst3BundleTest, AModeTheHostChangesIsToldOnItsOwnThreadAndOnce) {
   SetNoOversampling(changes);
   Planar block(2, 64);
   ASSERT_EQ(instance->Process(block.Pointers(), block.Pointers(), 64, &changes, nullptr), kResultOk);
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));  // several ticks of the editor thread
+  ASSERT_TRUE(AwaitRaisedNoticesHandled(*witness));
   EXPECT_EQ(instance->Handler().Restarts().size(), 1u);
 
   auto source = NewInstance();
@@ -234,13 +252,14 @@ TEST_F(Vst3BundleTest, ALatencyChangeOnlyABlockMadeReachesTheHostOutsideProcess)
 // found is told no more, the host being about to let the instance go.
 TEST_F(Vst3BundleTest, NoLatencyChangeReachesTheHostFromOurThreadsOnceItTerminates) {
   auto instance = NewPreparedInstance(2);
+  auto witness = NewPreparedInstance(2);
   ParameterChanges changes;
   changes.Add(kOversampling, 0, 0.0);
   Planar block(2, 64);
   ASSERT_EQ(instance->Process(block.Pointers(), block.Pointers(), 64, &changes, nullptr), kResultOk);
   instance->Component()->setActive(false);
   instance->Component()->terminate();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // beyond the editor thread's next look
+  ASSERT_TRUE(AwaitRaisedNoticesHandled(*witness));
   EXPECT_TRUE(instance->Handler().Restarts().empty());
 }
 
