@@ -68,11 +68,6 @@ void EditorLoop::RemoveOwner(Owner owner) {
   }
 }
 
-void EditorLoop::DiscardTasks(Owner owner) {
-  std::lock_guard lock(mMutex);
-  std::erase_if(mTasks, [owner](const PostedTask& task) { return task.owner == owner; });
-}
-
 void EditorLoop::WaitForRunningWork() {
   std::unique_lock lock(mMutex);
   mChanged.wait(lock, [&] { return !mRunningWork; });

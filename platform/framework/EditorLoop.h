@@ -66,10 +66,6 @@ class EditorLoop {
   // run again (called on another thread while one runs, it waits for it to end).
   void RemoveOwner(Owner owner);
 
-  // Any thread. Drops the tasks of owner that wait in the queue; one that runs goes on, and nothing
-  // waits for it.
-  void DiscardTasks(Owner owner);
-
   // Any thread but the loop's. Returns once no task or tick runs at that moment.
   void WaitForRunningWork();
 

@@ -249,35 +249,6 @@ TEST(EditorLoopTest, NoticesRaisedOnAnotherThreadAllArrive) {
   thread.join();
 }
 
-// The host begins to close: queued tasks of the editor go, and one that runs (it may be inside a
-// call into the host, which waits for the host's lock) is not waited for.
-TEST(EditorLoopTest, DiscardingAnOwnersTasksWaitsForNoneThatRuns) {
-  EditorLoop loop;
-  std::thread thread([&] { loop.Run(); });
-  const int owner = 0;
-  std::promise<void> started;
-  std::promise<void> release;
-  std::atomic<int> ran{0};
-  loop.Post(
-      [&] {
-        started.set_value();
-        release.get_future().wait();
-        ++ran;
-      },
-      &owner);
-  loop.Post([&] { ++ran; }, &owner);
-  started.get_future().wait();
-  loop.DiscardTasks(&owner);
-  release.set_value();
-  loop.WaitForRunningWork();
-  std::promise<void> drained;
-  loop.Post([&] { drained.set_value(); });
-  drained.get_future().wait();
-  EXPECT_EQ(ran.load(), 1);
-  loop.Stop();
-  thread.join();
-}
-
 TEST(SharedEditorThreadTest, SharesOneThreadAndTheLastShareStopsIt) {
   std::thread::id first;
   {
