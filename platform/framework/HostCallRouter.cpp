@@ -115,9 +115,8 @@ void HostCallRouter::EndEditorClose() {
   mWaitForUiThread = false;
   std::erase_if(mWaiting, [](const Entry& entry) { return entry.uiThreadOnly; });
   mWaiting.push_back({.step = Entry::Step::kPageGone});
-  // A call our editor thread is making ends first; then what is left is made here, before the
-  // editor thread could take it up.
-  if (!mLoop.IsLoopThread()) mChanged.wait(lock, [this] { return !(mDraining && mEditorThreadDraining); });
+  // Then what is left is made here, before the editor thread could take it up.
+  WaitForTheEditorThreadsCall(lock);
   Drain(lock);
 }
 
@@ -143,6 +142,10 @@ void HostCallRouter::CloseInstance() {
   std::unique_lock lock(mMutex);
   mInstanceLive = false;
   mWaiting.clear();
+  WaitForTheEditorThreadsCall(lock);
+}
+
+void HostCallRouter::WaitForTheEditorThreadsCall(std::unique_lock<std::mutex>& lock) {
   if (!mLoop.IsLoopThread()) mChanged.wait(lock, [this] { return !(mDraining && mEditorThreadDraining); });
 }
 

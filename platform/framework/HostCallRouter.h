@@ -84,6 +84,9 @@ class HostCallRouter {
   // With the lock held: makes what waits, unless a thread is making calls already (this one, called
   // back by the host from inside a call, or another): that one makes them next.
   void Drain(std::unique_lock<std::mutex>& lock);
+  // With the lock held: a call our editor thread is making ends first (one made on this very
+  // thread cannot be waited for).
+  void WaitForTheEditorThreadsCall(std::unique_lock<std::mutex>& lock);
   // With the lock held.
   bool EditorThreadMayMake(const Entry& entry) const;
   void StepsOf(const Entry& entry, std::vector<Call>& calls);
