@@ -66,8 +66,9 @@ AAX_Result IPlugAAX::Initialize(AAX_IController* controller) try {
   return AAX_ERROR_UNKNOWN_EXCEPTION;
 }
 
-// The host may delete its controller once this returns: our editor thread's call under way ends
-// first, and none begins any more.
+// The host may delete its controller once this returns: none of our calls begins any more, and our
+// editor thread's call under way ends first, or, held in the host past the close's bound, returns
+// later into this instance, which the task making it keeps alive.
 AAX_Result IPlugAAX::Uninitialize() {
   mHostCalls.CloseInstance();
   mController.store(nullptr);
@@ -259,10 +260,8 @@ void IPlugAAX::OnViewCreated(AAX_IViewContainer& container, const MakeWebView& m
 
 // What the page changed reaches the host here, on its thread, and what it touched is released.
 void IPlugAAX::OnViewRemoved() {
-  mHostCalls.BeginEditorClose();
-  BeginEditorClose();
+  CloseEditorOnHost(mHostCalls);
   if (IPlugAAXView_Interface* view = GetEmbeddedAaxView()) view->SetViewContainer(nullptr);
-  mHostCalls.EndEditorClose();
 }
 
 std::optional<AAX_Point> IPlugAAX::RunHostCalls() {

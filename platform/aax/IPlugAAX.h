@@ -72,6 +72,7 @@ class IPlugAAX : private SharedEditorThread,
   // The host's timer call: what our editor thread asked of the host reaches it, the editor sizes
   // the stored view's container. Returns the last size asked for, if any.
   std::optional<aax::AAX_Point> RunHostCalls();
+  const HostCallRouter& HostCalls() const { return mHostCalls; }
 
   // The track name the host reported, UTF-8; empty until it does.
   std::string HostTrackName() const override;

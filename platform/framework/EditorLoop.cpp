@@ -44,16 +44,23 @@ void EditorLoop::RemoveTimerLocked(TimerId id) {
   mTimers.erase(found);
 }
 
+template <typename Done>
+bool EditorLoop::WaitForRunning(std::unique_lock<std::mutex>& lock, Done done,
+                                std::optional<std::chrono::steady_clock::time_point> deadline) {
+  if (mRunningThread == std::this_thread::get_id() || done()) return true;
+  ++mAwaitingRunningWork;
+  const bool ended = deadline ? mChanged.wait_until(lock, *deadline, done) : (mChanged.wait(lock, done), true);
+  --mAwaitingRunningWork;
+  return ended;
+}
+
 void EditorLoop::RemoveTimer(TimerId id) {
   std::unique_lock lock(mMutex);
   RemoveTimerLocked(id);
-  if (mRunningThread != std::this_thread::get_id()) {
-    mChanged.wait(lock, [&] { return mRunningTimer != id; });
-  }
+  WaitForRunning(lock, [&] { return mRunningTimer != id; });
 }
 
-void EditorLoop::RemoveOwner(Owner owner) {
-  std::unique_lock lock(mMutex);
+void EditorLoop::RemoveOwnerLocked(Owner owner) {
   std::erase_if(mTasks, [owner](const PostedTask& task) { return task.owner == owner; });
   for (auto it = mTimers.begin(); it != mTimers.end();) {
     if (it->second.owner == owner) {
@@ -63,9 +70,23 @@ void EditorLoop::RemoveOwner(Owner owner) {
       ++it;
     }
   }
-  if (mRunningThread != std::this_thread::get_id()) {
-    mChanged.wait(lock, [&] { return !(mRunningWork && mRunningOwner == owner); });
-  }
+}
+
+void EditorLoop::RemoveOwner(Owner owner) {
+  std::unique_lock lock(mMutex);
+  RemoveOwnerLocked(owner);
+  WaitForRunning(lock, [&] { return !(mRunningWork && mRunningOwner == owner); });
+}
+
+bool EditorLoop::RemoveOwner(Owner owner, std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mMutex);
+  RemoveOwnerLocked(owner);
+  return WaitForRunning(lock, [&] { return !(mRunningWork && mRunningOwner == owner); }, deadline);
+}
+
+bool EditorLoop::AwaitsRunningWork() const {
+  std::lock_guard lock(mMutex);
+  return mAwaitingRunningWork > 0;
 }
 
 void EditorLoop::WaitForRunningWork() {

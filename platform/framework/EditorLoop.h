@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -65,9 +66,16 @@ class EditorLoop {
   // Any thread. Removes every task and timer of owner; when it returns none of them runs or will
   // run again (called on another thread while one runs, it waits for it to end).
   void RemoveOwner(Owner owner);
+  // The same, waiting for one that runs until deadline at most: whether none runs when it returns.
+  // A task still running then will not run again once it has ended.
+  bool RemoveOwner(Owner owner, std::chrono::steady_clock::time_point deadline);
 
   // Any thread but the loop's. Returns once no task or tick runs at that moment.
   void WaitForRunningWork();
+
+  // Whether a thread waits at this moment, in RemoveOwner or RemoveTimer, for a task or tick that
+  // runs to end: lets a test hold that work until the wait has begun.
+  bool AwaitsRunningWork() const;
 
   // Whether the calling thread is running this loop (Run, or a task or tick of AdvanceBy).
   // Lock-free: the audio thread may ask.
@@ -107,6 +115,12 @@ class EditorLoop {
   void Unschedule(TimerId id, const Timer& timer) { mSchedule.erase({timer.due, id}); }
   TimerId AddTimerLocked(Duration period, Task tick, Owner owner);
   void RemoveTimerLocked(TimerId id);
+  void RemoveOwnerLocked(Owner owner);
+  // With the lock held, on a thread other than the running work's: waits until done holds or
+  // deadline passes (none: no bound); whether done holds.
+  template <typename Done>
+  bool WaitForRunning(std::unique_lock<std::mutex>& lock, Done done,
+                      std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
   // Notices (under the lock): registration, the periodic look, and taking one out for good.
   void AddNotice();
@@ -124,6 +138,7 @@ class EditorLoop {
   TimerId mRunningTimer = 0;
   Owner mRunningOwner = nullptr;  // of the task or tick that runs
   bool mRunningWork = false;
+  int mAwaitingRunningWork = 0;  // threads waiting for it to end
   std::thread::id mRunningThread;
   ThreadMark mLoopThread;
   Duration mNow{0};

@@ -3,7 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <utility>
 
 namespace qt {
@@ -37,51 +37,76 @@ void HostCallRouter::RouteToUiThreadOnly(const Call& call) {
   Submit({.step = Entry::Step::kCall, .call = call, .uiThreadOnly = true});
 }
 
-void HostCallRouter::Submit(const Entry& entry) {
+void HostCallRouter::Submit(Entry entry) {
   const bool onEditorThread = mLoop.IsLoopThread();
-  bool forUiThread = false;
+  bool wakeUp = false;
   {
     std::unique_lock lock(mMutex);
     if (!mInstanceLive) return;
-    if (entry.uiThreadOnly || (onEditorThread && (mWaitForUiThread || mEditorClosing))) {
+    entry.forUiThread = entry.uiThreadOnly || (onEditorThread && (mWaitForUiThread || mEditorClosing));
+    if (entry.forUiThread) {
       if (entry.uiThreadOnly && !mWaitForUiThread) return;
       mWaiting.push_back(entry);
-      forUiThread = mWaitForUiThread;
+      wakeUp = mWaitForUiThread;
     } else if (!onEditorThread || EditorThreadMayMake(entry)) {
       mWaiting.push_back(entry);
-      Drain(lock);
+      wakeUp = Drain(lock, std::this_thread::get_id() == mUiThread) && mWaitForUiThread;
     }
   }
-  if (forUiThread) WakeUpUiThread();
+  if (wakeUp) WakeUpUiThread();
 }
 
 bool HostCallRouter::EditorThreadMayMake(const Entry& entry) const {
   return mEditorOpen || (entry.step == Entry::Step::kCall && entry.call.kind == Call::Kind::kLatencyChanged);
 }
 
-void HostCallRouter::Drain(std::unique_lock<std::mutex>& lock) {
-  if (mDraining) return;
+bool HostCallRouter::Drain(std::unique_lock<std::mutex>& lock, bool onUiThread) {
+  if (mDraining) return false;
   mDraining = true;
   mEditorThreadDraining = mLoop.IsLoopThread();
-  // However a call ends (a host that throws), the next thread may make calls again.
+  mDrainingThread = std::this_thread::get_id();
+  const std::uint64_t turn = ++mDrainTurn;
+  // However the calls end (a host that throws), the next thread may make calls again; a drain left
+  // behind by a close hands nothing on, its successor has the turn.
   struct Done {
     HostCallRouter& router;
     std::unique_lock<std::mutex>& lock;
+    std::uint64_t turn;
     ~Done() {
       if (!lock.owns_lock()) lock.lock();
+      if (router.mDrainTurn != turn) return;
       router.mDraining = false;
       router.mEditorThreadDraining = false;
+      router.mDrainingThread = {};
       router.mChanged.notify_all();
     }
-  } done{*this, lock};
-  while (mInstanceLive && !mWaiting.empty()) {
-    const Entry entry = mWaiting.front();
-    mWaiting.pop_front();
-    mMaking.clear();
-    StepsOf(entry, mMaking);
-    if (mMaking.empty()) continue;
+  } done{*this, lock, turn};
+  MakeCalls(lock, turn, onUiThread);
+  return !onUiThread && std::any_of(mWaiting.begin(), mWaiting.end(), [](const Entry& e) { return e.forUiThread; });
+}
+
+void HostCallRouter::MakeCalls(std::unique_lock<std::mutex>& lock, std::uint64_t turn, bool onUiThread) {
+  while (mDrainTurn == turn && mInstanceLive) {
+    if (mNextCall == mMaking.size()) {
+      const auto next = std::find_if(mWaiting.begin(), mWaiting.end(),
+                                     [onUiThread](const Entry& entry) { return onUiThread || !entry.forUiThread; });
+      if (next == mWaiting.end()) return;
+      const Entry entry = *next;
+      mWaiting.erase(next);
+      mMaking.clear();
+      mNextCall = 0;
+      StepsOf(entry, mMaking);
+      continue;
+    }
+    const Call call = mMaking[mNextCall++];
     lock.unlock();
-    for (const Call& call : mMaking) mMake(call);
+    try {
+      mMake(call);
+    } catch (...) {
+      lock.lock();
+      if (mDrainTurn == turn) mNextCall = mMaking.size();  // the rest of a step the host refused
+      throw;
+    }
     lock.lock();
   }
 }
@@ -101,6 +126,7 @@ void HostCallRouter::OpenEditor(bool hostCallsBackOnUiThread) {
   mEditorOpen = true;
   mEditorClosing = false;
   mWaitForUiThread = hostCallsBackOnUiThread;
+  mUiThread = std::this_thread::get_id();
 }
 
 void HostCallRouter::BeginEditorClose() {
@@ -108,23 +134,25 @@ void HostCallRouter::BeginEditorClose() {
   mEditorClosing = true;
 }
 
-void HostCallRouter::EndEditorClose() {
+void HostCallRouter::EndEditorClose(CloseDeadline deadline) {
   std::unique_lock lock(mMutex);
   mEditorOpen = false;
   mEditorClosing = false;
   mWaitForUiThread = false;
   std::erase_if(mWaiting, [](const Entry& entry) { return entry.uiThreadOnly; });
-  mWaiting.push_back({.step = Entry::Step::kPageGone});
-  // Then what is left is made here, before the editor thread could take it up.
-  WaitForTheEditorThreadsCall(lock);
-  Drain(lock);
+  mWaiting.push_back({.step = Entry::Step::kPageGone, .forUiThread = true});
+  // What waits is made here, after a call under way on any thread (which would make it next, past
+  // what is for this thread), or in its place once the deadline has passed.
+  if (!WaitForTheCallUnderWay(lock, deadline, /*anyThread=*/true)) LeaveTheCallUnderWayBehind();
+  Drain(lock, /*onUiThread=*/true);
 }
 
 void HostCallRouter::RunQueued() {
   std::uint64_t count = 0;
   if (mWakeUp.Get() >= 0 && read(mWakeUp.Get(), &count, sizeof count) < 0) count = 0;  // none waited
   std::unique_lock lock(mMutex);
-  Drain(lock);
+  mUiThread = std::this_thread::get_id();
+  Drain(lock, /*onUiThread=*/true);
 }
 
 void HostCallRouter::WakeUpUiThread() {
@@ -142,11 +170,33 @@ void HostCallRouter::CloseInstance() {
   std::unique_lock lock(mMutex);
   mInstanceLive = false;
   mWaiting.clear();
-  WaitForTheEditorThreadsCall(lock);
+  if (WaitForTheCallUnderWay(lock, CloseDeadlineFromNow(), /*anyThread=*/false)) return;
+  LeaveTheCallUnderWayBehind();
+  mMaking.clear();
+  mNextCall = 0;
 }
 
-void HostCallRouter::WaitForTheEditorThreadsCall(std::unique_lock<std::mutex>& lock) {
-  if (!mLoop.IsLoopThread()) mChanged.wait(lock, [this] { return !(mDraining && mEditorThreadDraining); });
+bool HostCallRouter::WaitForTheCallUnderWay(std::unique_lock<std::mutex>& lock, CloseDeadline deadline,
+                                            bool anyThread) {
+  const auto none = [this, anyThread] { return !mDraining || !(anyThread || mEditorThreadDraining); };
+  if (none()) return true;
+  if (mDrainingThread == std::this_thread::get_id()) return false;  // this very thread's: not to be waited for
+  ++mClosersWaiting;
+  const bool ended = mChanged.wait_until(lock, deadline, none);
+  --mClosersWaiting;
+  return ended;
+}
+
+void HostCallRouter::LeaveTheCallUnderWayBehind() {
+  ++mDrainTurn;
+  mDraining = false;
+  mEditorThreadDraining = false;
+  mDrainingThread = {};
+}
+
+bool HostCallRouter::CloseAwaitsCallUnderWay() const {
+  std::lock_guard lock(mMutex);
+  return mClosersWaiting > 0;
 }
 
 void HostCallRouter::TellPendingLatency() {

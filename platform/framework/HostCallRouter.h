@@ -1,12 +1,16 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "dsp/RelaxedAtomic.h"
+#include "platform/framework/CloseWait.h"
 #include "platform/framework/EditorLoop.h"
 #include "platform/framework/HostCall.h"
 #include "platform/framework/HostGestures.h"
@@ -23,9 +27,15 @@ namespace qt {
 // is making calls at that moment (or the host calls us back from inside one), that thread makes it
 // next. A call our editor thread reports waits for the host's UI thread while the host calls back
 // there (a run loop, an idle call, a timer) and while the host closes the editor; otherwise it is
-// made at once on the editor thread, for the page only while its editor is open. Once the host
-// begins to end the instance nothing more is made, and our editor thread's call under way is
-// waited for.
+// made at once on the editor thread, for the page only while its editor is open. What waits for
+// the host's UI thread, and the sizes of the open editor, are made on that thread only: another
+// host thread makes its own calls past them. Once the host begins to end the instance nothing more
+// is made.
+//
+// A close (of the instance or of the editor) waits for a call under way only until its deadline
+// (kCloseWait): a host may hold its own lock around the close and take it in that call. Past it the
+// close goes on, and the late call, once it returns into the router, makes nothing more; the
+// wrapper keeps the router alive until then (the task making it holds the instance).
 class HostCallRouter {
  public:
   using Call = HostCall;
@@ -46,15 +56,17 @@ class HostCallRouter {
   // then no moment is safe for it (sizes of the open editor).
   void RouteToUiThreadOnly(const Call& call);
 
-  // Host UI thread, as the host opens the editor: whether it calls back on that thread.
+  // Host UI thread, as the host opens the editor: whether it calls back on that thread, which is
+  // the host's UI thread from now on.
   void OpenEditor(bool hostCallsBackOnUiThread);
   // Host UI thread, as the host begins to close the editor: from now on what our editor thread
   // reports waits for EndEditorClose.
   void BeginEditorClose();
   // Host UI thread, once the page can report nothing more: sizes asked for the editor are dropped;
   // what waits is made here, then every gesture the host heard begin ends. From now on our editor
-  // thread's calls for the page are dropped.
-  void EndEditorClose();
+  // thread's calls for the page are dropped. A call under way on another thread is waited for
+  // until deadline; past it this thread makes the rest, and that call, once back, makes nothing.
+  void EndEditorClose(CloseDeadline deadline);
 
   // Host UI thread: makes what waits, in order.
   void RunQueued();
@@ -63,9 +75,13 @@ class HostCallRouter {
 
   // As the host starts the instance (again): our editor thread may call it.
   void OpenInstance();
-  // As the host begins to end the instance: nothing more is made, and when this returns no call
-  // of our editor thread is inside the host (one made on this very thread cannot be waited for).
+  // As the host begins to end the instance: nothing more is made. A call of our editor thread that
+  // is inside the host is waited for, at most kCloseWait (one made on this very thread cannot be).
   void CloseInstance();
+
+  // Whether a close waits at this moment for a call under way: lets a test's host hold its call
+  // until the close has begun to wait for it.
+  bool CloseAwaitsCallUnderWay() const;
 
   // A latency change noticed where the host must not hear of it (the audio thread): lock-free.
   void MarkLatencyChanged() { mLatencyPending.Store(true); }
@@ -78,15 +94,23 @@ class HostCallRouter {
     Step step;
     Call call{};
     bool uiThreadOnly = false;
+    // Made only by the host's UI thread (or the editor's closer, which is on it).
+    bool forUiThread = false;
   };
 
-  void Submit(const Entry& entry);
-  // With the lock held: makes what waits, unless a thread is making calls already (this one, called
-  // back by the host from inside a call, or another): that one makes them next.
-  void Drain(std::unique_lock<std::mutex>& lock);
-  // With the lock held: a call our editor thread is making ends first (one made on this very
-  // thread cannot be waited for).
-  void WaitForTheEditorThreadsCall(std::unique_lock<std::mutex>& lock);
+  void Submit(Entry entry);
+  // With the lock held: makes what waits (past what waits for the host's UI thread, unless on it),
+  // unless a thread is making calls already (this one, called back by the host from inside a call,
+  // or another): that one makes them next. Returns whether calls for the UI thread were left.
+  bool Drain(std::unique_lock<std::mutex>& lock, bool onUiThread);
+  // With the lock held: the calls of the drain whose turn it is, one at a time.
+  void MakeCalls(std::unique_lock<std::mutex>& lock, std::uint64_t turn, bool onUiThread);
+  // With the lock held: until no call of the editor thread (or, with anyThread, of any thread) is
+  // under way, at most until deadline; whether none is. One made on this very thread cannot be
+  // waited for.
+  bool WaitForTheCallUnderWay(std::unique_lock<std::mutex>& lock, CloseDeadline deadline, bool anyThread);
+  // With the lock held: the drain under way makes nothing more once its call returns.
+  void LeaveTheCallUnderWayBehind();
   // With the lock held.
   bool EditorThreadMayMake(const Entry& entry) const;
   void StepsOf(const Entry& entry, std::vector<Call>& calls);
@@ -96,18 +120,25 @@ class HostCallRouter {
   MakeCall mMake;
   UniqueFd mWakeUp;
 
-  std::mutex mMutex;
+  mutable std::mutex mMutex;
   std::condition_variable mChanged;
   std::deque<Entry> mWaiting;
   HostGestures mGestures;
-  // The calls of the entry being made; only the thread making calls touches it.
+  // The calls of the entry being made and the next of them; only the thread whose turn it is to
+  // make calls touches them.
   std::vector<Call> mMaking;
+  std::size_t mNextCall = 0;
+  std::thread::id mUiThread;
   bool mWaitForUiThread = false;
   bool mEditorClosing = false;
   bool mEditorOpen = false;
   bool mInstanceLive = true;
   bool mDraining = false;
   bool mEditorThreadDraining = false;
+  std::thread::id mDrainingThread;
+  // Counts the drains begun; a drain whose turn has passed (a close left it behind) stops.
+  std::uint64_t mDrainTurn = 0;
+  int mClosersWaiting = 0;
 
   RelaxedAtomic<bool> mLatencyPending{false};
 };

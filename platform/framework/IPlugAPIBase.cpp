@@ -64,10 +64,13 @@ EditorLoop::TimerId IPlugAPIBase::AddEditorTimer(EditorLoop::Duration period, Ed
   return mEditorLoop.AddTimer(period, Holding(std::move(tick)), this);
 }
 
-void IPlugAPIBase::BeginEditorClose() {
+void IPlugAPIBase::CloseEditorOnHost(HostCallRouter& hostCalls) {
+  const CloseDeadline deadline = CloseDeadlineFromNow();
+  hostCalls.BeginEditorClose();
   StopPageTraffic();
-  mEditorLoop.RemoveOwner(PageOwner());
+  mEditorLoop.RemoveOwner(PageOwner(), deadline);
   PostToEditor([this] { CloseEditor(); });
+  hostCalls.EndEditorClose(deadline);
 }
 
 void IPlugAPIBase::OnEditorNotice() {}

@@ -9,6 +9,7 @@
 
 #include "dsp/RelaxedAtomic.h"
 #include "platform/framework/EditorLoop.h"
+#include "platform/framework/HostCallRouter.h"
 #include "platform/framework/IPluginBase.h"
 #include "platform/framework/InstanceInfo.h"
 #include "platform/framework/ThreadMark.h"
@@ -99,12 +100,14 @@ class IPlugAPIBase : public IPluginBase {
   // editor thread.
   virtual MakeWebView EditorProcessWebView(std::uint32_t window);
   void OpenEditorInWindow(std::uint32_t window);
-  // Wrappers, on the host's thread as it begins to close the editor: the page's messages are
-  // dropped from now on, its queued tasks are discarded, and the web view closes on the editor
-  // thread. A task of the page that runs is waited for, so that what it reported is complete when
-  // this returns: such a task makes no host call while the host closes the editor (its calls wait
-  // for the closing thread).
-  void BeginEditorClose();
+  // Wrappers, on the host's UI thread as it closes the editor, with the instance's host calls: the
+  // page's messages are dropped from now on, its queued tasks are discarded, and the web view
+  // closes on the editor thread. A task of the page that runs is waited for, so that what it
+  // reported is complete (its host calls wait for this thread); then what waits for the host is
+  // made here and every gesture it heard begin ends. The waits end at one deadline, kCloseWait
+  // away: a task or call still held in the host then (by a lock of its own around the close)
+  // is left behind and reaches the host no more for the page.
+  void CloseEditorOnHost(HostCallRouter& hostCalls);
 
   // Any thread, lock-free and without a system call (the audio thread): OnEditorNotice runs on the
   // editor thread at the loop's next look for notices, once however often it was raised meanwhile.

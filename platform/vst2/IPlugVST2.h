@@ -44,6 +44,7 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   ~IPlugVST2() override;
 
   vst2::PluginRecord& Record() { return mRecord; }
+  const HostCallRouter& HostCalls() const { return mHostCalls; }
 
  protected:
   void InformHostOfParamChange(int paramIdx, double normalized) override;

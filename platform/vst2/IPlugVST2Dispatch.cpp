@@ -127,10 +127,16 @@ void IPlugVST2::Open() {
   mOpened.store(true, std::memory_order_release);
 }
 
-// The host frees what it keeps for us once this returns: our editor thread's call under way ends
-// first, and none begins any more. A task of ours that holds the instance ends it.
+// The host frees what it keeps for us once this returns: none of our calls begins any more, and our
+// editor thread's call under way ends first, or, held in the host past the close's bound, returns
+// later into the record and the instance, which the task making it keeps alive (a task of ours
+// that holds the instance ends it). The instance goes whatever its editor's end throws.
 void IPlugVST2::Close() {
-  CloseEditorWindow();
+  try {
+    CloseEditorWindow();
+  } catch (...) {
+    // Memory that cannot be had: the editor is ended with the instance's editor work instead.
+  }
   mHostCalls.CloseInstance();
   Release();
 }

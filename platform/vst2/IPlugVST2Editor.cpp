@@ -38,12 +38,10 @@ IPlugVST2::MakeWebView IPlugVST2::MakeWebViewFor(std::uint32_t parent, int width
   return EditorProcessWebView(mEditorWindow->Id());
 }
 
+// What the page changed reaches the host here, and a drag it could not finish ends.
 void IPlugVST2::CloseEditorWindow() {
   if (!std::exchange(mEditorOnHost, false)) return;
-  mHostCalls.BeginEditorClose();
-  BeginEditorClose();
-  // What the page changed reaches the host here, and a drag it could not finish ends.
-  mHostCalls.EndEditorClose();
+  CloseEditorOnHost(mHostCalls);
   mEditorWindow.reset();
 }
 

@@ -116,8 +116,9 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) try {
   return kInternalError;
 }
 
-// The host may release what it keeps for us once this returns: our editor thread's call under way
-// ends first, and none begins any more.
+// The host may release what it keeps for us once this returns: none of our calls begins any more,
+// and our editor thread's call under way ends first, or, held in the host past the close's bound,
+// returns later into this instance, which the task making it keeps alive.
 tresult PLUGIN_API IPlugVST3::terminate() {
   mHostCalls.CloseInstance();
   mInitialized = false;
@@ -409,11 +410,9 @@ void IPlugVST3::OnViewAttached(vst3::Vst3EditorView& view, std::uint32_t window,
   OpenEditorInWindow(window);
 }
 
+// What the page changed reaches the host here, and a drag it could not finish ends.
 void IPlugVST3::OnViewRemoved() {
-  mHostCalls.BeginEditorClose();
-  BeginEditorClose();
-  // What the page changed reaches the host here, and a drag it could not finish ends.
-  mHostCalls.EndEditorClose();
+  CloseEditorOnHost(mHostCalls);
   mView = nullptr;
 }
 

@@ -114,7 +114,7 @@ TEST_F(HostCallRouterTest, EditorThreadCallsWaitForTheHostsUiThreadOnlyWhileItCa
 
   // Without the host's call-backs the editor thread makes its calls itself.
   mRouter.BeginEditorClose();
-  mRouter.EndEditorClose();
+  mRouter.EndEditorClose(CloseDeadlineFromNow());
   mRouter.OpenEditor(/*hostCallsBackOnUiThread=*/false);
   OnEditorThread([this] { mRouter.ReportValue(0, 0.5); });
   EXPECT_EQ(Take(), (Texts{"begin 0", "value 0", "end 0"}));
@@ -136,7 +136,7 @@ TEST_F(HostCallRouterTest, TheEditorsCloseMakesWhatThePageReportedAndEndsItsGest
       mRouter.RouteToUiThreadOnly({.kind = Kind::kResizeView, .width = 400, .height = 300});
     });
     const Texts beforeTheEnd = Take();
-    mRouter.EndEditorClose();
+    mRouter.EndEditorClose(CloseDeadlineFromNow());
     const Texts made = Take();
     EXPECT_EQ(beforeTheEnd, (Texts{"begin 0", "value 0"}));
     EXPECT_EQ(made, (Texts{"begin 1", "value 1", "value 0", "end 0", "end 1"}));
@@ -150,7 +150,7 @@ TEST_F(HostCallRouterTest, TheEditorsCloseMakesWhatThePageReportedAndEndsItsGest
   // Nothing the earlier closes left reaches the next one.
   mRouter.OpenEditor(/*hostCallsBackOnUiThread=*/true);
   mRouter.BeginEditorClose();
-  mRouter.EndEditorClose();
+  mRouter.EndEditorClose(CloseDeadlineFromNow());
   EXPECT_TRUE(Take().empty());
 }
 
