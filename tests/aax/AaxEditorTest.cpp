@@ -41,7 +41,7 @@ class RecordingViewContainer final : public AAX_IViewContainer {
 
 // The host's side of the instance: writes down what it is told ("touch ID", "value ID V",
 // "release ID", "latency N") with the thread it came on. Its latency handler can be made to linger,
-// as a slow host's does (`latencyCall`).
+// as a slow host's does (`latencyCall`), or to take the host's own lock.
 class HostController final : public AAX_IController {
  public:
   struct Told {
@@ -50,6 +50,9 @@ class HostController final : public AAX_IController {
   };
 
   ::qt::test::LingeringHostCall latencyCall;
+  std::recursive_mutex hostLock;
+  std::atomic<bool> lockInLatencyHandler{false};
+  std::atomic<bool> inLatencyHandler{false};
 
   std::vector<Told> Take() {
     std::lock_guard lock(mMutex);
@@ -71,6 +74,12 @@ class HostController final : public AAX_IController {
     return AAX_SUCCESS;
   }
   AAX_Result SetSignalLatency(std::int32_t samples) override {
+    // The flag is raised before the handler waits for the host's lock.
+    if (lockInLatencyHandler.load()) {
+      inLatencyHandler.store(true);
+      const std::lock_guard hold(hostLock);
+      return Tell("latency " + std::to_string(samples));
+    }
     Tell("latency " + std::to_string(samples));
     latencyCall.Enter();
     return AAX_SUCCESS;
@@ -289,13 +298,13 @@ TEST_F(AaxEditorTest, ThePagesEditsReachTheHostAtItsTimerCallAndNoneOnceTheViewI
 
 // A latency change found on the audio thread reaches the host from our editor thread while no view
 // is open. The host may delete its controller once Uninitialize returns: a call under way (a slow
-// host lingers in it) ends first, and none enters afterwards.
+// host lingers in it until Uninitialize waits for it) ends first, and none enters afterwards.
 TEST_F(AaxEditorTest, UninitializeReturnsOnlyOnceNoCallOfOursIsInsideTheHost) {
   HostController host;
   ASSERT_EQ(mEffect->Initialize(&host), AAX_SUCCESS);
   ASSERT_TRUE(host.latencyCall.WaitForCall()) << "the initial reset's latency never reached the host";
   host.Take();
-  host.latencyCall.Linger();
+  host.latencyCall.Linger([this] { return mPlug->HostCalls().CloseAwaitsCallUnderWay(); });
   std::vector<float> samples(64, 0.25f);
   const float* const inputs[] = {samples.data(), samples.data()};
   float* const outputs[] = {samples.data(), samples.data()};
@@ -312,6 +321,45 @@ TEST_F(AaxEditorTest, UninitializeReturnsOnlyOnceNoCallOfOursIsInsideTheHost) {
   OnEditorThread([] {});
   OnEditorThread([] {});
   EXPECT_EQ(host.latencyCall.CallsAfterClose(), 0);
+  const std::vector<HostController::Told> told = host.Take();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].what, "latency 0");
+  EXPECT_NE(told[0].thread, std::this_thread::get_id());
+}
+
+// A host that holds its own lock around Uninitialize and takes it in its latency handler:
+// Uninitialize waits for that call only until its bound.
+TEST_F(AaxEditorTest, UninitializeWaitsForNoHostCallUnderWay) {
+  HostController host;
+  const auto toldLatency = [&host] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!host.inLatencyHandler.load() && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return host.inLatencyHandler.exchange(false);
+  };
+  host.lockInLatencyHandler.store(true);
+  ASSERT_EQ(mEffect->Initialize(&host), AAX_SUCCESS);
+  ASSERT_TRUE(toldLatency()) << "the initial reset's latency never reached the host";
+  OnEditorThread([] {});
+  host.Take();
+  ASSERT_EQ(mEffect->UpdateParameterNormalizedValue("12", 0.0), AAX_SUCCESS);  // "None"
+  std::vector<float> samples(64, 0.25f);
+  const float* const inputs[] = {samples.data(), samples.data()};
+  float* const outputs[] = {samples.data(), samples.data()};
+  {
+    const std::lock_guard hold(host.hostLock);
+    mEffect->RenderAudio(inputs, 2, outputs, 2, 64);  // reconfigures: the latency changes here
+    ASSERT_TRUE(toldLatency()) << "the latency change never reached the host";
+    auto uninitialized = std::async(std::launch::async, [this] { return mEffect->Uninitialize(); });
+    if (uninitialized.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "Uninitialize waited for a host call that waits for the host's lock";
+      std::_Exit(1);  // the stuck threads would hang the test program
+    }
+    EXPECT_EQ(uninitialized.get(), AAX_SUCCESS);
+  }
+  // The call under way ends once the host lets go of its lock; nothing follows it.
+  OnEditorThread([] {});
   const std::vector<HostController::Told> told = host.Take();
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].what, "latency 0");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -124,6 +125,48 @@ TEST(EditorLoopTest, RemovingAnOwnerWaitsForItsRunningTask) {
   EXPECT_FALSE(loop.IsLoopThread());
   loop.RemoveOwner(&owner);
   EXPECT_TRUE(finished.load());
+  loop.Stop();
+  thread.join();
+}
+
+// A close may not wait for ever for a task held elsewhere: with a deadline, RemoveOwner waits for
+// the running task only until then, says whether it ended, and the owner's other work is gone all
+// the same. A task that ends once the wait has begun is waited for.
+TEST(EditorLoopTest, RemovingAnOwnerBeforeADeadlineWaitsForItsRunningTaskOnlyUntilThen) {
+  EditorLoop loop;
+  std::thread thread([&] { loop.Run(); });
+  const int owner = 0;
+  for (const bool ends : {false, true}) {
+    SCOPED_TRACE(ends ? "the task ends once the wait has begun" : "the task is held past the deadline");
+    std::promise<void> started;
+    std::promise<void> release;
+    int later = 0;
+    loop.Post(
+        [&] {
+          started.set_value();
+          if (ends) {
+            while (!loop.AwaitsRunningWork()) std::this_thread::yield();
+          } else {
+            release.get_future().wait();
+          }
+        },
+        &owner);
+    loop.Post([&] { ++later; }, &owner);
+    started.get_future().wait();
+    const auto deadline = std::chrono::steady_clock::now() + (ends ? std::chrono::seconds(20) : std::chrono::milliseconds(20));
+    auto removed = std::async(std::launch::async, [&] { return loop.RemoveOwner(&owner, deadline); });
+    if (removed.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "RemoveOwner waited past its deadline";
+      std::_Exit(1);  // the held task would hang the test program
+    }
+    EXPECT_EQ(removed.get(), ends);
+    if (!ends) release.set_value();
+    std::promise<void> drained;
+    loop.Post([&] { drained.set_value(); });
+    drained.get_future().wait();
+    EXPECT_EQ(later, 0);
+    EXPECT_FALSE(loop.AwaitsRunningWork());
+  }
   loop.Stop();
   thread.join();
 }

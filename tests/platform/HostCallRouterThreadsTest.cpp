@@ -2,59 +2,211 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "tests/support/LingeringHostCall.h"
 
 namespace qt {
 namespace {
 
 using Kind = HostCall::Kind;
+using Texts = std::vector<std::string>;
+
+// A bound on waits for another thread that only a broken build reaches.
+constexpr auto kSafety = std::chrono::seconds(20);
+
+std::string Text(const HostCall& call) {
+  static const char* const kNames[] = {"begin", "value", "end", "latency", "size", "display", "values"};
+  const bool isEdit = call.kind == Kind::kBeginEdit || call.kind == Kind::kPerformEdit || call.kind == Kind::kEndEdit;
+  return std::string(kNames[static_cast<int>(call.kind)]) + (isEdit ? " " + std::to_string(call.paramIdx) : "");
+}
+
+// The editor loop on a thread of its own, as the library runs it.
+class EditorThread {
+ public:
+  EditorThread() : mThread([this] { mLoop.Run(); }) {}
+  ~EditorThread() {
+    mLoop.Stop();
+    mThread.join();
+  }
+  EditorLoop& Loop() { return mLoop; }
+  // Runs task on the editor thread and waits for it.
+  void Run(const std::function<void()>& task) {
+    std::promise<void> done;
+    mLoop.Post([&] {
+      task();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+
+ private:
+  EditorLoop mLoop;
+  std::thread mThread;
+};
+
+// A host that holds a lock of its own around its close and takes it in every call it is made,
+// writing the calls down with the thread each came on. `entered` counts the calls that reached the
+// handler, inside or waiting at the lock.
+class LockingHost {
+ public:
+  std::recursive_mutex lock;
+
+  void Make(const HostCall& call) {
+    {
+      std::lock_guard guard(mMutex);
+      ++mEntered;
+      mChanged.notify_all();
+    }
+    const std::lock_guard hold(lock);
+    std::lock_guard guard(mMutex);
+    mMade.push_back(Text(call));
+    mThreads.push_back(std::this_thread::get_id());
+    mChanged.notify_all();
+  }
+  bool WaitForEntered(int count) {
+    std::unique_lock guard(mMutex);
+    return mChanged.wait_for(guard, kSafety, [&] { return mEntered >= count; });
+  }
+  bool WaitForMade(std::size_t count) {
+    std::unique_lock guard(mMutex);
+    return mChanged.wait_for(guard, kSafety, [&] { return mMade.size() >= count; });
+  }
+  Texts Made() {
+    std::lock_guard guard(mMutex);
+    return mMade;
+  }
+  std::vector<std::thread::id> Threads() {
+    std::lock_guard guard(mMutex);
+    return mThreads;
+  }
+
+ private:
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  int mEntered = 0;
+  Texts mMade;
+  std::vector<std::thread::id> mThreads;
+};
 
 // Once the instance's close returns, no call of the editor thread is inside the host and none
-// begins: the close waits for the one under way. The host's handler lingers in the call; it
-// writes down whether the close returned while it was inside (or before it entered).
+// begins: the close waits for the one under way. The host lingers in the call until the close
+// waits for it, and writes down whether the close returned while it was inside (or before it
+// entered).
 TEST(HostCallRouterThreadsTest, ClosingTheInstanceWaitsForTheEditorThreadsCallUnderWay) {
-  EditorLoop loop;
-  std::thread editorThread([&] { loop.Run(); });
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool inCall = false;
-  bool closed = false;
-  std::atomic<int> callsAfterClose{0};
-  HostCallRouter router(3, loop, [&](const HostCall&) {
-    std::unique_lock lock(mutex);
-    if (closed) ++callsAfterClose;
-    inCall = true;
-    changed.notify_all();
-    // A slow host: it stays in the call for a while, unless the close returns meanwhile.
-    changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return closed; });
-    if (closed) ++callsAfterClose;
-    inCall = false;
-  });
-  loop.Post([&] { router.Route({.kind = Kind::kLatencyChanged}); });
-  {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return inCall; });
-  }
+  EditorThread editor;
+  test::LingeringHostCall host;
+  HostCallRouter router(3, editor.Loop(), [&](const HostCall&) { host.Enter(); });
+  host.Linger([&] { return router.CloseAwaitsCallUnderWay(); });
+  editor.Loop().Post([&] { router.Route({.kind = Kind::kLatencyChanged}); });
+  ASSERT_TRUE(host.WaitForCall());
   router.CloseInstance();
-  {
-    std::lock_guard lock(mutex);
-    closed = true;
-    changed.notify_all();
-  }
-  std::promise<void> routed;
-  loop.Post([&] {
-    router.Route({.kind = Kind::kLatencyChanged});
-    routed.set_value();
+  host.Closed();
+  editor.Run([&] { router.Route({.kind = Kind::kLatencyChanged}); });
+  EXPECT_EQ(host.CallsAfterClose(), 0);
+}
+
+// Runs the host's close on a thread of its own, holding the host's lock around it, and returns the
+// thread's id; a close that does not return ends the test program, whose stuck threads would
+// hang it.
+std::thread::id CloseHoldingTheHostsLock(LockingHost& host, const std::function<void()>& close) {
+  auto closed = std::async(std::launch::async, [&] {
+    const std::lock_guard hold(host.lock);
+    close();
+    return std::this_thread::get_id();
   });
-  routed.get_future().wait();
-  loop.Stop();
-  editorThread.join();
-  EXPECT_EQ(callsAfterClose.load(), 0);
+  if (closed.wait_for(kSafety) != std::future_status::ready) {
+    ADD_FAILURE() << "the close waited for a call that waits for the host's lock";
+    std::_Exit(1);
+  }
+  return closed.get();
+}
+
+// A host that holds its lock around the close and takes it in our editor thread's call: neither
+// could go on if the close waited for the call. It waits only until its bound, and the call, back
+// from the host once the host lets go, makes nothing more: not the rest of its gesture, nor what
+// the editor thread reports later.
+TEST(HostCallRouterThreadsTest, AnInstanceClosePastItsBoundLeavesTheCallUnderWayBehind) {
+  EditorThread editor;
+  LockingHost host;
+  HostCallRouter router(3, editor.Loop(), [&](const HostCall& call) { host.Make(call); });
+  router.OpenEditor(/*hostCallsBackOnUiThread=*/false);  // the editor thread makes the page's calls
+  CloseHoldingTheHostsLock(host, [&] {
+    editor.Loop().Post([&] { router.ReportValue(0, 0.5); });  // begin, value, end
+    ASSERT_TRUE(host.WaitForEntered(1));
+    router.CloseInstance();
+    EXPECT_TRUE(host.Made().empty());
+  });
+  ASSERT_TRUE(host.WaitForMade(1));
+  editor.Run([&] { router.Route({.kind = Kind::kLatencyChanged}); });
+  EXPECT_EQ(host.Made(), (Texts{"begin 0"}));
+}
+
+// The same host closes the editor while the page's drag is made on our editor thread (a host
+// without call-backs on its UI thread). Past the bound the closing thread ends the gesture itself;
+// the page's value still inside the host comes after it and nothing follows.
+TEST(HostCallRouterThreadsTest, AnEditorClosePastItsBoundEndsThePagesGesturesOnTheClosingThread) {
+  EditorThread editor;
+  LockingHost host;
+  HostCallRouter router(3, editor.Loop(), [&](const HostCall& call) { host.Make(call); });
+  router.OpenEditor(/*hostCallsBackOnUiThread=*/false);
+  editor.Run([&] {
+    router.BeginEdit(0);
+    router.ReportValue(0, 0.25);
+  });
+  ASSERT_EQ(host.Made(), (Texts{"begin 0", "value 0"}));
+  const std::thread::id closer = CloseHoldingTheHostsLock(host, [&] {
+    editor.Loop().Post([&] { router.ReportValue(0, 0.5); });
+    ASSERT_TRUE(host.WaitForEntered(3));
+    router.BeginEditorClose();
+    router.EndEditorClose(CloseDeadlineFromNow());
+    EXPECT_EQ(host.Made(), (Texts{"begin 0", "value 0", "end 0"}));
+  });
+  ASSERT_TRUE(host.WaitForMade(4));
+  editor.Run([&] { router.ReportValue(1, 0.5); });  // the page's, after its editor closed
+  EXPECT_EQ(host.Made(), (Texts{"begin 0", "value 0", "end 0", "value 0"}));
+  const std::vector<std::thread::id> threads = host.Threads();
+  ASSERT_EQ(threads.size(), 4u);
+  EXPECT_EQ(threads[2], closer);
+  EXPECT_NE(threads[3], closer);
+}
+
+// Sizes of the open editor and the page's calls wait for the host's UI thread. Another host thread
+// that reports a call meanwhile (a latency change at a new sample rate) makes its own call only;
+// what waits is made on the UI thread.
+TEST(HostCallRouterThreadsTest, CallsForTheHostsUiThreadAreMadeThereOnlyWhateverThreadMakesCalls) {
+  EditorLoop loop;
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::thread::id>> made;
+  HostCallRouter router(3, loop, [&](const HostCall& call) {
+    const std::lock_guard lock(mutex);
+    made.emplace_back(Text(call), std::this_thread::get_id());
+  });
+  router.OpenEditor(/*hostCallsBackOnUiThread=*/true);  // this thread is the host's UI thread
+  loop.Post([&] {
+    router.RouteToUiThreadOnly({.kind = Kind::kResizeView, .width = 400, .height = 300});
+    router.ReportValue(0, 0.5);
+  });
+  loop.AdvanceBy(EditorLoop::Duration(0));
+  std::thread other([&] { router.Route({.kind = Kind::kLatencyChanged}); });
+  const std::thread::id otherId = other.get_id();
+  other.join();
+  router.RunQueued();
+  const std::vector<std::pair<std::string, std::thread::id>> expected = {
+      {"latency", otherId},
+      {"size", std::this_thread::get_id()},
+      {"begin 0", std::this_thread::get_id()},
+      {"value 0", std::this_thread::get_id()},
+      {"end 0", std::this_thread::get_id()}};
+  EXPECT_EQ(made, expected);
 }
 
 }  // namespace

@@ -2,14 +2,15 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace qt::test {
 
-// A slow host's call back from the plug-in (a latency notice that makes the host recompute): the
-// call stays until the host has ended the instance (its close returned), or a while. Counts the
-// calls that are inside it, or enter it, once the close has returned: each one is a call into a
-// host that may already have freed what it keeps for the plug-in.
+// A slow host's call back from the plug-in (a latency notice that makes the host recompute). Asked
+// to linger, the call stays until the host's close waits for it, or until the test has seen the
+// close return. Counts the calls that are inside it, or enter it, once the close has returned: each
+// one is a call into a host that may already have freed what it keeps for the plug-in.
 class LingeringHostCall {
  public:
   // The host's handler: lingers when asked to.
@@ -18,12 +19,14 @@ class LingeringHostCall {
     if (mClosed) ++mAfterClose;
     ++mEntered;
     mChanged.notify_all();
-    if (mLinger) mChanged.wait_for(lock, std::chrono::milliseconds(200), [this] { return mClosed; });
+    // The close's state is the plug-in's, which tells nobody of it: it is asked again and again.
+    while (mCloseWaits && !mClosed && !mCloseWaits()) mChanged.wait_for(lock, std::chrono::milliseconds(1));
     if (mClosed) ++mAfterClose;
   }
-  void Linger() {
+  // From now on a call lingers until closeWaits() says that the close waits for it.
+  void Linger(std::function<bool()> closeWaits) {
     std::lock_guard lock(mMutex);
-    mLinger = true;
+    mCloseWaits = std::move(closeWaits);
   }
   // Waits until a call entered since the last wait; false only past a bound no working build reaches.
   bool WaitForCall() {
@@ -46,8 +49,8 @@ class LingeringHostCall {
  private:
   std::mutex mMutex;
   std::condition_variable mChanged;
+  std::function<bool()> mCloseWaits;
   int mEntered = 0;
-  bool mLinger = false;
   bool mClosed = false;
   int mAfterClose = 0;
 };

@@ -204,6 +204,24 @@ class Vst3EditorViewTest : public Vst3BundleTest {
     return mInstance->Handler().Edits();
   }
 
+  // A user's entry of "-<digit>" dB into the "Input" box, then the loop, busy or not, until the
+  // controller holds it: the page, its process and our editor thread keep order, so by then all
+  // the page sent before the entry has reached the plug-in.
+  ::testing::AssertionResult EnterInputAndWaitForIt(int digit) {
+    PointerTo(kInputBox.x + kInputBox.width / 2, kInputBox.y + kInputBox.height / 2);
+    Button(true);
+    Button(false);
+    for (const KeySym key : {KeySym{XK_minus}, KeySym{XK_0} + static_cast<KeySym>(digit), KeySym{XK_Return}}) {
+      Type(key);
+    }
+    const double decibels = -digit;
+    const double entered = Controller().plainParamToNormalized(kInput, decibels);
+    // To a float's precision: a host that keeps floats may have set back its own already.
+    const auto holds = [&] { return std::abs(Controller().getParamNormalized(kInput) - entered) < 1e-6; };
+    if (Frame().RunUntil(holds, kAnswer)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the controller's Input is not " << decibels << " dB";
+  }
+
   Display* mX = nullptr;
   std::unique_ptr<PluginInstance> mInstance;
   std::unique_ptr<EditorHost> mHost;
@@ -319,7 +337,12 @@ TEST_F(Vst3EditorViewTest, AHostThatSetsBackWhatItWasToldHearsOneGesturePerCeili
     mInstance->Handler().Clear();
     Frame().SetBusy(busy);
     Drag(x, y, x, y + 30, 10, 20ms);
-    Frame().RunFor(300ms);  // the page's last messages come in while the host is still busy
+    // An entry after the drag, of a value "Input" does not hold yet; it moves neither ceiling.
+    ASSERT_TRUE(EnterInputAndWaitForIt(busy ? 6 : 3));
+    // Busy, the host has heard nothing of the drag yet: all of it comes late, at once.
+    if (busy) {
+      EXPECT_TRUE(mInstance->Handler().Edits().empty());
+    }
     Frame().SetBusy(false);
     const auto edits = EditsOnceEnded({kPositiveCeiling, kNegativeCeiling});
     for (const Vst::ParamID id : {kPositiveCeiling, kNegativeCeiling}) {

@@ -4,11 +4,14 @@
 // holds it, its page a recording web view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "effect/ParamIndex.h"
@@ -134,28 +137,34 @@ class Vst3PageEditsTest : public ::testing::Test {
 };
 
 // The page moved a link leader, the host has heard the leader's edit, and the editor thread is held
-// (a hook) before it reports the follower as the host closes the view. When the close returns the
-// host's values equal the plug-in's and every gesture it heard begin has ended.
+// (a hook) before it reports the follower until the host's close of the view waits for it. When the
+// close returns the host's values equal the plug-in's and every gesture it heard begin has ended.
 TEST_F(Vst3PageEditsTest, AViewClosedBetweenTheLeadersReportAndTheFollowersLeavesTheHostWhole) {
   Signal leaderReported;
-  Signal closeBegan;
+  std::atomic<bool> closeReturned{false};
   mEffect->afterReport = [&](int paramIdx) {
     if (paramIdx != kPositiveCeiling) return;
     leaderReported.Raise();
-    EXPECT_TRUE(closeBegan.Wait());
+    // A close that never waits for this task is let through once it has returned.
+    while (!mEffect->IPlugAPIBase::Loop().AwaitsRunningWork() && !closeReturned.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   };
   PagePosts(R"({"msg":"BPCFUI","paramIdx":3})");
   PagePosts(R"({"msg":"SPVFUI","paramIdx":3,"value":0.4})");
   ASSERT_TRUE(leaderReported.Wait());
   mEffect->RunHostCalls();  // the host's run loop takes up the leader's edit now
   ASSERT_EQ(mHandler->Edits().size(), 2u) << "begin and value of the leader";
-  closeBegan.Raise();
   mEffect->OnViewRemoved();  // as the view's removal does
+  closeReturned.store(true);
 
   const auto edits = mHandler->Edits();
   EXPECT_TRUE(host::WellFormedEdits(edits, kPositiveCeiling));
   EXPECT_TRUE(host::WellFormedEdits(edits, kNegativeCeiling));
   EXPECT_DOUBLE_EQ(mEffect->getParamNormalized(kNegativeCeiling), 0.4);
+  EXPECT_TRUE(std::any_of(edits.begin(), edits.end(), [](const auto& edit) {
+    return edit.id == kNegativeCeiling && edit.call == EditCall::kPerform && edit.value == 0.4;
+  })) << "the host never heard the follower";
   ExpectHostValuesEqualThePlugIns();
   // Nothing of the page reaches the host once the close returned.
   mEffect->afterReport = {};
