@@ -64,6 +64,7 @@ struct Region {
 constexpr Region kPositiveCeilingFader{253, 153, 60, 152};
 constexpr Region kNegativeCeilingFader{253, 372, 60, 152};
 constexpr Region kInputBox{25, 486, 44, 27};
+constexpr Region kDeltaSwitch{999, 545, 42, 19};
 constexpr Region kResizeHandle{kWidth - 48, kHeight - 48, 48, 48};
 
 int CountNear(const WindowImage& image, std::uint32_t colour, Region region) {
@@ -204,22 +205,18 @@ class Vst3EditorViewTest : public Vst3BundleTest {
     return mInstance->Handler().Edits();
   }
 
-  // A user's entry of "-<digit>" dB into the "Input" box, then the loop, busy or not, until the
-  // controller holds it: the page, its process and our editor thread keep order, so by then all
-  // the page sent before the entry has reached the plug-in.
-  ::testing::AssertionResult EnterInputAndWaitForIt(int digit) {
-    PointerTo(kInputBox.x + kInputBox.width / 2, kInputBox.y + kInputBox.height / 2);
+  // Clicks "Delta", then runs the loop, busy or not, until the controller holds the switch's new
+  // value: the page, its process and our editor thread keep order, so by then all the page sent
+  // before has reached the plug-in. Pointer input only, which the page takes in the order given.
+  ::testing::AssertionResult ToggleDeltaAndWaitForIt() {
+    const double toggled = Controller().getParamNormalized(kDelta) < 0.5 ? 1.0 : 0.0;
+    PointerTo(kDeltaSwitch.x + kDeltaSwitch.width / 2, kDeltaSwitch.y + kDeltaSwitch.height / 2);
     Button(true);
     Button(false);
-    for (const KeySym key : {KeySym{XK_minus}, KeySym{XK_0} + static_cast<KeySym>(digit), KeySym{XK_Return}}) {
-      Type(key);
+    if (Frame().RunUntil([&] { return Controller().getParamNormalized(kDelta) == toggled; }, kAnswer)) {
+      return ::testing::AssertionSuccess();
     }
-    const double decibels = -digit;
-    const double entered = Controller().plainParamToNormalized(kInput, decibels);
-    // To a float's precision: a host that keeps floats may have set back its own already.
-    const auto holds = [&] { return std::abs(Controller().getParamNormalized(kInput) - entered) < 1e-6; };
-    if (Frame().RunUntil(holds, kAnswer)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the controller's Input is not " << decibels << " dB";
+    return ::testing::AssertionFailure() << "the controller's Delta is not " << toggled;
   }
 
   Display* mX = nullptr;
@@ -337,8 +334,8 @@ TEST_F(Vst3EditorViewTest, AHostThatSetsBackWhatItWasToldHearsOneGesturePerCeili
     mInstance->Handler().Clear();
     Frame().SetBusy(busy);
     Drag(x, y, x, y + 30, 10, 20ms);
-    // An entry after the drag, of a value "Input" does not hold yet; it moves neither ceiling.
-    ASSERT_TRUE(EnterInputAndWaitForIt(busy ? 6 : 3));
+    // A switch that moves neither ceiling; the second case turns it back.
+    ASSERT_TRUE(ToggleDeltaAndWaitForIt());
     // Busy, the host has heard nothing of the drag yet: all of it comes late, at once.
     if (busy) {
       EXPECT_TRUE(mInstance->Handler().Edits().empty());
