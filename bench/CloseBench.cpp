@@ -24,20 +24,14 @@
 #include <thread>
 #include <vector>
 
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/vstspeaker.h>
-
 #include "bench/PrivateDataHome.h"
 #include "platform/aax/AAX_IController.h"
 #include "platform/aax/AAX_IEffectParameters.h"
 #include "platform/vst2/Vst2Interface.h"
 #include "tests/aax/AaxLibrary.h"
 #include "tests/aax/RecordingAaxHost.h"
-#include "tools/host/ComponentHandler.h"
-#include "tools/host/HostApplication.h"
 #include "tools/host/ParameterChanges.h"
+#include "tools/host/PluginInstance.h"
 #include "tools/host/Vst2Library.h"
 #include "tools/host/Vst3Module.h"
 
@@ -250,113 +244,40 @@ class Vst2Hosted final : public HostedInstance {
 class Vst3Hosted final : public HostedInstance {
  public:
   static std::unique_ptr<HostedInstance> Create(LatencyNotice& notice, std::string* error) {
-    using namespace Steinberg;
     static qt::host::Vst3Module module;
     if (module.Factory() == nullptr && !module.Load(QT_VST3_BUNDLE)) {
       *error = module.Error();
       return nullptr;
     }
-    PClassInfo info{};
-    void* object = nullptr;
-    if (module.Factory()->getClassInfo(0, &info) != kResultOk ||
-        module.Factory()->createInstance(info.cid, Vst::IComponent::iid, &object) != kResultOk || object == nullptr) {
-      *error = "the factory created no component";
-      return nullptr;
-    }
-    std::unique_ptr<Vst3Hosted> instance(new Vst3Hosted(static_cast<Vst::IComponent*>(object)));
-    if (instance->mComponent->initialize(&instance->mApplication) != kResultOk) {
-      *error = "initialize failed";
-      return nullptr;
-    }
-    instance->mInitialized = true;
-    if (instance->mComponent->queryInterface(Vst::IAudioProcessor::iid, &object) != kResultOk) {
-      *error = "the component is no audio processor";
-      return nullptr;
-    }
-    instance->mProcessor = static_cast<Vst::IAudioProcessor*>(object);
-    if (instance->mComponent->queryInterface(Vst::IEditController::iid, &object) != kResultOk) {
-      *error = "the component is no edit controller";
-      return nullptr;
-    }
-    instance->mController = static_cast<Vst::IEditController*>(object);
+    std::unique_ptr<qt::host::PluginInstance> plugin = qt::host::PluginInstance::Create(module.Factory(), error);
+    if (!plugin) return nullptr;
     // The host reads the new latency in its restart, as hosts do: that is the latency told.
-    instance->mHandler->SetRestartHook([&notice, processor = instance->mProcessor] {
+    plugin->Handler().SetRestartHook([&notice, processor = plugin->Processor()] {
       notice.Enter(static_cast<int>(processor->getLatencySamples()));
     });
-    instance->mController->setComponentHandler(instance->mHandler);
     // The host asks the latency as it switches the instance on: no notice of it follows.
-    if (!instance->Prepare()) {
+    if (!plugin->Prepare(kSampleRate, kBlock, kChannels, Steinberg::Vst::kSample32) ||
+        plugin->Latency() != kPreparedLatency) {
       *error = "the instance could not be prepared";
       return nullptr;
     }
-    return instance;
+    return std::unique_ptr<HostedInstance>(new Vst3Hosted(std::move(plugin)));
   }
-  ~Vst3Hosted() override {
-    if (mOn) SwitchOff();
-    if (mInitialized) Close();
-    mHandler->SetRestartHook({});
-    if (mController != nullptr) mController->release();
-    if (mProcessor != nullptr) mProcessor->release();
-    mComponent->release();
-    mHandler->release();
-  }
+  // The host releases the component once it has closed it.
+  ~Vst3Hosted() override { mPlugin->Handler().SetRestartHook({}); }
 
   void ChangeLatency() override {
     qt::host::ParameterChanges changes;
     changes.Add(kOversampling, 0, 0.0);
-    Steinberg::Vst::AudioBusBuffers buses[2]{};
-    for (Steinberg::Vst::AudioBusBuffers& bus : buses) {
-      bus.numChannels = kChannels;
-      bus.channelBuffers32 = mChannels;
-    }
-    Steinberg::Vst::ProcessData data;
-    data.processMode = Steinberg::Vst::kRealtime;
-    data.symbolicSampleSize = Steinberg::Vst::kSample32;
-    data.numSamples = kBlock;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &buses[0];
-    data.outputs = &buses[1];
-    data.inputParameterChanges = &changes;
-    mProcessor->process(data);
+    mPlugin->Process(mChannels, mChannels, kBlock, &changes, nullptr);
   }
-  void SwitchOff() override {
-    mProcessor->setProcessing(false);
-    mComponent->setActive(false);
-    mOn = false;
-  }
-  // The host releases the component afterwards.
-  void Close() override {
-    mInitialized = false;
-    mComponent->terminate();
-  }
+  void SwitchOff() override { mPlugin->Stop(); }
+  void Close() override { mPlugin->Component()->terminate(); }
 
  private:
-  explicit Vst3Hosted(Steinberg::Vst::IComponent* component) : mComponent(component) {}
+  explicit Vst3Hosted(std::unique_ptr<qt::host::PluginInstance> plugin) : mPlugin(std::move(plugin)) {}
 
-  // As a host prepares it: the latency it asks once the instance is active is the one it knows.
-  bool Prepare() {
-    using namespace Steinberg;
-    Vst::SpeakerArrangement arrangement = Vst::SpeakerArr::kStereo;
-    if (mProcessor->setBusArrangements(&arrangement, 1, &arrangement, 1) != kResultOk) return false;
-    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, kSampleRate};
-    if (mProcessor->setupProcessing(setup) != kResultOk) return false;
-    mComponent->activateBus(Vst::kAudio, Vst::kInput, 0, true);
-    mComponent->activateBus(Vst::kAudio, Vst::kOutput, 0, true);
-    if (mComponent->setActive(true) != kResultOk) return false;
-    mOn = true;
-    if (mProcessor->getLatencySamples() != kPreparedLatency) return false;
-    mProcessor->setProcessing(true);
-    return true;
-  }
-
-  qt::host::HostApplication mApplication;
-  qt::host::ComponentHandler* mHandler = new qt::host::ComponentHandler;  // our reference
-  Steinberg::Vst::IComponent* mComponent;
-  Steinberg::Vst::IAudioProcessor* mProcessor = nullptr;
-  Steinberg::Vst::IEditController* mController = nullptr;
-  bool mInitialized = false;
-  bool mOn = false;
+  std::unique_ptr<qt::host::PluginInstance> mPlugin;
 };
 
 // --- AAX ---

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -13,15 +11,13 @@
 #include <vector>
 
 #include "tests/support/LingeringHostCall.h"
+#include "tests/support/LockingHost.h"
 
 namespace qt {
 namespace {
 
 using Kind = HostCall::Kind;
 using Texts = std::vector<std::string>;
-
-// A bound on waits for another thread that only a broken build reaches.
-constexpr auto kSafety = std::chrono::seconds(20);
 
 std::string Text(const HostCall& call) {
   static const char* const kNames[] = {"begin", "value", "end", "latency", "size", "display", "values"};
@@ -53,50 +49,6 @@ class EditorThread {
   std::thread mThread;
 };
 
-// A host that holds a lock of its own around its close and takes it in every call it is made,
-// writing the calls down with the thread each came on. `entered` counts the calls that reached the
-// handler, inside or waiting at the lock.
-class LockingHost {
- public:
-  std::recursive_mutex lock;
-
-  void Make(const HostCall& call) {
-    {
-      std::lock_guard guard(mMutex);
-      ++mEntered;
-      mChanged.notify_all();
-    }
-    const std::lock_guard hold(lock);
-    std::lock_guard guard(mMutex);
-    mMade.push_back(Text(call));
-    mThreads.push_back(std::this_thread::get_id());
-    mChanged.notify_all();
-  }
-  bool WaitForEntered(int count) {
-    std::unique_lock guard(mMutex);
-    return mChanged.wait_for(guard, kSafety, [&] { return mEntered >= count; });
-  }
-  bool WaitForMade(std::size_t count) {
-    std::unique_lock guard(mMutex);
-    return mChanged.wait_for(guard, kSafety, [&] { return mMade.size() >= count; });
-  }
-  Texts Made() {
-    std::lock_guard guard(mMutex);
-    return mMade;
-  }
-  std::vector<std::thread::id> Threads() {
-    std::lock_guard guard(mMutex);
-    return mThreads;
-  }
-
- private:
-  std::mutex mMutex;
-  std::condition_variable mChanged;
-  int mEntered = 0;
-  Texts mMade;
-  std::vector<std::thread::id> mThreads;
-};
-
 // Once the instance's close returns, no call of the editor thread is inside the host and none
 // begins: the close waits for the one under way. The host lingers in the call until the close
 // waits for it, and writes down whether the close returned while it was inside (or before it
@@ -114,38 +66,22 @@ TEST(HostCallRouterThreadsTest, ClosingTheInstanceWaitsForTheEditorThreadsCallUn
   EXPECT_EQ(host.CallsAfterClose(), 0);
 }
 
-// Runs the host's close on a thread of its own, holding the host's lock around it, and returns the
-// thread's id; a close that does not return ends the test program, whose stuck threads would
-// hang it.
-std::thread::id CloseHoldingTheHostsLock(LockingHost& host, const std::function<void()>& close) {
-  auto closed = std::async(std::launch::async, [&] {
-    const std::lock_guard hold(host.lock);
-    close();
-    return std::this_thread::get_id();
-  });
-  if (closed.wait_for(kSafety) != std::future_status::ready) {
-    ADD_FAILURE() << "the close waited for a call that waits for the host's lock";
-    std::_Exit(1);
-  }
-  return closed.get();
-}
-
 // A host that holds its lock around the close and takes it in our editor thread's call: neither
 // could go on if the close waited for the call. It waits only until its bound, and the call, back
 // from the host once the host lets go, makes nothing more: not the rest of its gesture, nor what
 // the editor thread reports later.
 TEST(HostCallRouterThreadsTest, AnInstanceClosePastItsBoundLeavesTheCallUnderWayBehind) {
   EditorThread editor;
-  LockingHost host;
-  HostCallRouter router(3, editor.Loop(), [&](const HostCall& call) { host.Make(call); });
+  test::LockingHost host;
+  HostCallRouter router(3, editor.Loop(), [&](const HostCall& call) { host.Take(Text(call)); });
   router.OpenEditor(/*hostCallsBackOnUiThread=*/false);  // the editor thread makes the page's calls
-  CloseHoldingTheHostsLock(host, [&] {
+  test::CloseHoldingTheHostsLock(host, [&] {
     editor.Loop().Post([&] { router.ReportValue(0, 0.5); });  // begin, value, end
-    ASSERT_TRUE(host.WaitForEntered(1));
+    ASSERT_TRUE(host.WaitFor([](int entered, std::size_t) { return entered == 1; }));
     router.CloseInstance();
     EXPECT_TRUE(host.Made().empty());
   });
-  ASSERT_TRUE(host.WaitForMade(1));
+  ASSERT_TRUE(host.WaitFor([](int, std::size_t made) { return made == 1; }));
   editor.Run([&] { router.Route({.kind = Kind::kLatencyChanged}); });
   EXPECT_EQ(host.Made(), (Texts{"begin 0"}));
 }
@@ -155,22 +91,22 @@ TEST(HostCallRouterThreadsTest, AnInstanceClosePastItsBoundLeavesTheCallUnderWay
 // the page's value still inside the host comes after it and nothing follows.
 TEST(HostCallRouterThreadsTest, AnEditorClosePastItsBoundEndsThePagesGesturesOnTheClosingThread) {
   EditorThread editor;
-  LockingHost host;
-  HostCallRouter router(3, editor.Loop(), [&](const HostCall& call) { host.Make(call); });
+  test::LockingHost host;
+  HostCallRouter router(3, editor.Loop(), [&](const HostCall& call) { host.Take(Text(call)); });
   router.OpenEditor(/*hostCallsBackOnUiThread=*/false);
   editor.Run([&] {
     router.BeginEdit(0);
     router.ReportValue(0, 0.25);
   });
   ASSERT_EQ(host.Made(), (Texts{"begin 0", "value 0"}));
-  const std::thread::id closer = CloseHoldingTheHostsLock(host, [&] {
+  const std::thread::id closer = test::CloseHoldingTheHostsLock(host, [&] {
     editor.Loop().Post([&] { router.ReportValue(0, 0.5); });
-    ASSERT_TRUE(host.WaitForEntered(3));
+    ASSERT_TRUE(host.WaitFor([](int entered, std::size_t) { return entered == 3; }));
     router.BeginEditorClose();
     router.EndEditorClose(CloseDeadlineFromNow());
     EXPECT_EQ(host.Made(), (Texts{"begin 0", "value 0", "end 0"}));
   });
-  ASSERT_TRUE(host.WaitForMade(4));
+  ASSERT_TRUE(host.WaitFor([](int, std::size_t made) { return made == 4; }));
   editor.Run([&] { router.ReportValue(1, 0.5); });  // the page's, after its editor closed
   EXPECT_EQ(host.Made(), (Texts{"begin 0", "value 0", "end 0", "value 0"}));
   const std::vector<std::thread::id> threads = host.Threads();

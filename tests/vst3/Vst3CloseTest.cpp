@@ -9,8 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
@@ -24,6 +22,7 @@
 #include "platform/vst3/Vst3EditorView.h"
 #include "platform/webview/RecordingWebView.h"
 #include "tests/support/LingeringHostCall.h"
+#include "tests/support/LockingHost.h"
 #include "tests/support/TempDataHome.h"
 #include "tools/host/HostApplication.h"
 #include "tools/host/HostUnknown.h"
@@ -57,12 +56,10 @@ class ClosedEffect final : public QuorvaTrelix {
 };
 
 // A host's component handler that takes a lock of its own, the one it holds around its closes, in
-// every call it is made, and writes the calls down ("begin 3", "value 3", "end 3", "restart")
-// with the thread each came on. `entered` counts the calls that reached it, inside or waiting at
-// the lock; a restart may also linger (`restartCall`).
+// every call it is made ("begin 3", "value 3", "end 3", "restart"); a restart may also linger.
 class LockingHandler final : public host::HostRefCounted<Vst::IComponentHandler> {
  public:
-  std::recursive_mutex lock;
+  test::LockingHost host;
   test::LingeringHostCall restartCall;
 
   tresult PLUGIN_API beginEdit(Vst::ParamID id) override { return Take("begin " + std::to_string(id)); }
@@ -75,55 +72,12 @@ class LockingHandler final : public host::HostRefCounted<Vst::IComponentHandler>
     return Take("restart");
   }
 
-  bool WaitFor(const std::function<bool(int entered, std::size_t made)>& done) {
-    std::unique_lock guard(mMutex);
-    return mChanged.wait_for(guard, kSafety, [&] { return done(mEntered, mMade.size()); });
-  }
-  std::vector<std::string> Made() {
-    std::lock_guard guard(mMutex);
-    return mMade;
-  }
-  std::vector<std::thread::id> Threads() {
-    std::lock_guard guard(mMutex);
-    return mThreads;
-  }
-
  private:
   tresult Take(std::string what) {
-    {
-      std::lock_guard guard(mMutex);
-      ++mEntered;
-      mChanged.notify_all();
-    }
-    const std::lock_guard hold(lock);
-    std::lock_guard guard(mMutex);
-    mMade.push_back(std::move(what));
-    mThreads.push_back(std::this_thread::get_id());
-    mChanged.notify_all();
+    host.Take(std::move(what));
     return kResultOk;
   }
-
-  std::mutex mMutex;
-  std::condition_variable mChanged;
-  int mEntered = 0;
-  std::vector<std::string> mMade;
-  std::vector<std::thread::id> mThreads;
 };
-
-// Runs close on a thread of its own, holding the host's lock around it, and returns the thread's
-// id; a close that does not return ends the test program, whose stuck threads would hang it.
-std::thread::id CloseHoldingTheHostsLock(LockingHandler& host, const std::function<void()>& close) {
-  auto closed = std::async(std::launch::async, [&] {
-    const std::lock_guard hold(host.lock);
-    close();
-    return std::this_thread::get_id();
-  });
-  if (closed.wait_for(kSafety) != std::future_status::ready) {
-    ADD_FAILURE() << "the close waited for a call that waits for the host's lock";
-    std::_Exit(1);
-  }
-  return closed.get();
-}
 
 class Vst3CloseTest : public ::testing::Test {
  protected:
@@ -207,17 +161,17 @@ TEST_F(Vst3CloseTest, TerminateReturnsOnlyOnceNoCallOfOursIsInsideTheHost) {
 TEST_F(Vst3CloseTest, AHostHoldingItsLockAroundTerminateThatTheLatencyNoticeTakesClosesWithinTheBound) {
   const int alive = ClosedEffect::sAlive.load();
   ClosedEffect* effect = NewPreparedEffect();
-  CloseHoldingTheHostsLock(*mHandler, [&] {
+  test::CloseHoldingTheHostsLock(mHandler->host, [&] {
     ChangeLatency(*effect);
-    ASSERT_TRUE(mHandler->WaitFor([](int entered, std::size_t) { return entered == 1; }));
+    ASSERT_TRUE(mHandler->host.WaitFor([](int entered, std::size_t) { return entered == 1; }));
     effect->setActive(false);
     effect->terminate();
     effect->release();
   });
-  ASSERT_TRUE(mHandler->WaitFor([](int, std::size_t made) { return made == 1; }));
+  ASSERT_TRUE(mHandler->host.WaitFor([](int, std::size_t made) { return made == 1; }));
   RunOnEditorThread([] {});
   EXPECT_EQ(ClosedEffect::sAlive.load(), alive);  // the instance has ended
-  EXPECT_EQ(mHandler->Made(), (std::vector<std::string>{"restart"}));
+  EXPECT_EQ(mHandler->host.Made(), (std::vector<std::string>{"restart"}));
 }
 
 // A host without a run loop, whose performEdit takes the lock it holds around the view's removal:
@@ -234,20 +188,20 @@ TEST_F(Vst3CloseTest, AViewRemovedByAHostHoldingTheLockThePagesEditTakesReturnsW
   const auto pagePosts = [&](const std::string& json) { effect->PostFromPage([page, json] { page->PostWebMessage(json); }); };
   pagePosts(R"({"msg":"BPCFUI","paramIdx":3})");
   pagePosts(R"({"msg":"SPVFUI","paramIdx":3,"value":0.4})");
-  ASSERT_TRUE(mHandler->WaitFor([](int, std::size_t made) { return made == 4; }));
+  ASSERT_TRUE(mHandler->host.WaitFor([](int, std::size_t made) { return made == 4; }));
   const std::vector<std::string> drag{"begin 3", "value 3", "begin 4", "value 4"};
-  ASSERT_EQ(mHandler->Made(), drag);
+  ASSERT_EQ(mHandler->host.Made(), drag);
 
-  const std::thread::id closer = CloseHoldingTheHostsLock(*mHandler, [&] {
+  const std::thread::id closer = test::CloseHoldingTheHostsLock(mHandler->host, [&] {
     pagePosts(R"({"msg":"SPVFUI","paramIdx":3,"value":0.5})");
-    ASSERT_TRUE(mHandler->WaitFor([](int entered, std::size_t) { return entered == 5; }));
+    ASSERT_TRUE(mHandler->host.WaitFor([](int entered, std::size_t) { return entered == 5; }));
     effect->OnViewRemoved();  // as the view's removal does
   });
-  ASSERT_TRUE(mHandler->WaitFor([](int, std::size_t made) { return made == 7; }));
+  ASSERT_TRUE(mHandler->host.WaitFor([](int, std::size_t made) { return made == 7; }));
   RunOnEditorThread([] {});  // the page's task, back from the host, has ended
-  const std::vector<std::string> made = mHandler->Made();
+  const std::vector<std::string> made = mHandler->host.Made();
   EXPECT_EQ(made, (std::vector<std::string>{"begin 3", "value 3", "begin 4", "value 4", "end 3", "end 4", "value 3"}));
-  const std::vector<std::thread::id> threads = mHandler->Threads();
+  const std::vector<std::thread::id> threads = mHandler->host.Threads();
   ASSERT_EQ(threads.size(), 7u);
   EXPECT_EQ(threads[4], closer);
   EXPECT_EQ(threads[5], closer);
