@@ -153,6 +153,7 @@ void IPlugVST2::MakeHostCall(const HostCall& call) {
       break;
     case Kind::kResizeView:
       if (mEditorWindow) mEditorWindow->Resize(call.width, call.height);
+      mHostWindowFit = HostWindowFit::kNone;
       CallHost(vst2::kHostSizeWindow, call.width, call.height);
       break;
     case Kind::kUpdateDisplay: CallHost(vst2::kHostUpdateDisplay); break;

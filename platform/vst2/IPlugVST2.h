@@ -93,6 +93,9 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   std::intptr_t GetEditorRect(void* ptr);
   bool OpenEditorWindow(void* parent);
   void CloseEditorWindow();
+  // Host UI thread, at the editor's idle: a host whose window came out larger than the editor is
+  // asked to fit it.
+  void FollowHostWindow();
 
   template <typename Sample>
   void Process(Sample** inputs, Sample** outputs, std::int32_t frames);
@@ -131,6 +134,11 @@ class IPlugVST2 : private SharedEditorThread, public IPlugAPIBase, public IPlugP
   // The host's UI thread only: whether the host has the editor open, and our window in its own.
   bool mEditorOnHost = false;
   std::unique_ptr<X11ChildWindow> mEditorWindow;
+  // Whether the host was asked to take back the room it added to its window, for the page's size
+  // it was last asked for; host UI thread.
+  enum class HostWindowFit { kNone, kAsked, kSettled };
+  HostWindowFit mHostWindowFit = HostWindowFit::kNone;
+  static constexpr int kMostHostAllowance = 64;
 };
 
 }  // namespace qt

@@ -93,7 +93,10 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
     case kOpEditGetRect: return GetEditorRect(ptr);
     case kOpEditOpen: return OpenEditorWindow(ptr) ? 1 : 0;
     case kOpEditClose: CloseEditorWindow(); return 1;
-    case kOpEditIdle: mHostCalls.RunQueued(); return 1;
+    case kOpEditIdle:
+      FollowHostWindow();
+      mHostCalls.RunQueued();
+      return 1;
 
     case kOpGetEffectName:
       if (text == nullptr) return 0;

@@ -247,6 +247,7 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(Vst::ProcessSetup& setup) try {
 }
 
 tresult PLUGIN_API IPlugVST3::setProcessing(TBool state) try {
+  mProcessing.Store(state != 0);
   if (!state) ResetProcessing();
   return kResultOk;
 } catch (...) {
@@ -270,6 +271,8 @@ void IPlugVST3::ApplyInputParameterChanges(Vst::IParameterChanges* changes) {
       IParam& param = ParamAt(static_cast<int>(id));
       StoreParamValue(param, ParamFromNormalized(param, value));
       ApplyParamChange(static_cast<int>(id), kSourceHost, offset);
+      // The host holds what it automates: set on the controller as well, that value is no news.
+      ToldValue(static_cast<int>(id)).Store(value);
     }
   }
 }
@@ -279,6 +282,7 @@ tresult PLUGIN_API IPlugVST3::process(Vst::ProcessData& data) try {
   mOutputChanges = data.outputParameterChanges;
   ApplyInputParameterChanges(data.inputParameterChanges);
   mOutputChanges = nullptr;
+  mBlocksApplied.fetch_add(1, std::memory_order_release);
 
   // A flush call, or no output bus: parameters only.
   if (data.numSamples <= 0 || data.numOutputs < 1 || data.outputs == nullptr) return kResultOk;
@@ -333,8 +337,11 @@ void IPlugVST3::WithHandler(Call call) {
 
 void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalized) {
   if (mProcessThread.IsThisThread()) {
-    // A follower moved by automation: reported with the block, never through the handler.
-    ToldValue(paramIdx).Store(std::numeric_limits<double>::quiet_NaN());  // what the host makes of it
+    // A follower moved by automation: reported with the block, never through the handler. What the
+    // host makes of that report is unknown, unless it holds this very value already.
+    if (!SameToTheHost(ToldValue(paramIdx).Load(), normalized)) {
+      ToldValue(paramIdx).Store(std::numeric_limits<double>::quiet_NaN());
+    }
     if (mOutputChanges == nullptr) return;
     int32 queueIndex = 0;
     int32 pointIndex = 0;
@@ -348,7 +355,10 @@ void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalized) {
 
 void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) { mHostCalls.BeginEdit(paramIdx); }
 
-void IPlugVST3::EndInformHostOfParamChange(int paramIdx) { mHostCalls.EndEdit(paramIdx); }
+void IPlugVST3::EndInformHostOfParamChange(int paramIdx) {
+  mPageEditEnding.Store(true);
+  mHostCalls.EndEdit(paramIdx);
+}
 
 void IPlugVST3::InformHostOfRestoredValues(const std::vector<int>& changed) {
   ForgetToldValues();
@@ -382,7 +392,15 @@ void IPlugVST3::MakeHostCall(const HostCall& call) {
         ToldValue(call.paramIdx).Store(call.normalized);
         handler.performEdit(id, call.normalized);
         break;
-      case Kind::kEndEdit: handler.endEdit(id); break;
+      case Kind::kEndEdit:
+        // The host may set the values it plays back on the controller before a block has brought
+        // them (Ardour does as the page's gesture ends): until the second block from now, those
+        // are not taken for the host's own edits.
+        if (mPageEditEnding.Exchange(false) && mProcessing.Load()) {
+          mSettledAtBlock.Store(mBlocksApplied.load(std::memory_order_acquire) + 2);
+        }
+        handler.endEdit(id);
+        break;
       case Kind::kLatencyChanged: handler.restartComponent(Vst::kLatencyChanged); break;
       case Kind::kValuesChanged: handler.restartComponent(Vst::kParamValuesChanged); break;
       case Kind::kResizeView:
@@ -531,10 +549,13 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValu
     followerValue = StoreForNormalized(move->follower, move->value);
     IParam& follower = ParamAt(move->follower);
     StoreParamValue(follower, ParamFromNormalized(follower, followerValue));
-    // Hosts that keep values as floats set back the float of the leader's value we told them (an
-    // echo of our own edit): the follower we told them with it is theirs already.
+    // Hosts that keep values as floats set back the float of a leader's value they hold (an echo of
+    // our own edit, or of their automation of a block): a follower they hold with it is no news, and
+    // an edit of it would be written over their lane of it.
     const bool echo = SameToTheHost(ToldValue(paramIdx).Load(), value);
-    followerIsNews = !echo || !SameToTheHost(ToldValue(move->follower).Load(), followerValue);
+    const bool settling =
+        mProcessing.Load() && mBlocksApplied.load(std::memory_order_acquire) < mSettledAtBlock.Load();
+    followerIsNews = !settling && (!echo || !SameToTheHost(ToldValue(move->follower).Load(), followerValue));
   }
   SendLinkedParamToEditor(paramIdx, kSourceHost);
   SendParamValueToEditor(paramIdx, param.Value(), false);

@@ -174,9 +174,17 @@ class IPlugVST3 : private SharedEditorThread,
   RelaxedAtomic<bool> mHostBypass{false};
   // What getLatencySamples last answered: the latency the host knows; -1 before it asked.
   RelaxedAtomic<int> mLatencyKnownToHost{-1};
-  // Per parameter, the normalised value the host was last told through its handler; NaN when the
-  // host may hold another since (a block reported a follower, a state was restored).
+  // Per parameter, the normalised value the host holds: the last it was told through its handler or
+  // sent in a block; NaN when it may hold another since (a block reported a follower, a state was
+  // restored).
   std::unique_ptr<RelaxedAtomic<double>[]> mToldValues;
+  // Blocks whose parameter changes were applied (released after the values they stored); whether
+  // the host processes; the page ended an edit that the host has not heard end yet; and the count
+  // of blocks before which the host's values set on the controller may run ahead of the blocks.
+  std::atomic<std::uint64_t> mBlocksApplied{0};
+  RelaxedAtomic<bool> mProcessing{false};
+  RelaxedAtomic<bool> mPageEditEnding{false};
+  RelaxedAtomic<std::uint64_t> mSettledAtBlock{0};
 
   // Set by process on the audio thread, and by setState on the restoring thread, for their duration.
   ThreadMark mProcessThread;

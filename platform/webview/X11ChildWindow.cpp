@@ -86,12 +86,30 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::Create(std::uint32_t parent, int
     return nullptr;
   }
   xcb_map_window(c, window);
-  xcb_flush(c);
-  return std::unique_ptr<X11ChildWindow>(new X11ChildWindow(std::move(connection), window));
+  // The host's resizes of its window reach this connection (other clients' masks are their own),
+  // from before this returns: a resize the host makes afterwards is never missed.
+  const std::uint32_t parentEvents[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+  std::free(xcb_request_check(c, xcb_change_window_attributes_checked(c, parent, XCB_CW_EVENT_MASK, parentEvents)));
+  return std::unique_ptr<X11ChildWindow>(new X11ChildWindow(std::move(connection), parent, window,
+                                                            {geometry->width, geometry->height}, {width, height}));
 }
 
-X11ChildWindow::X11ChildWindow(std::unique_ptr<Connection> connection, std::uint32_t window)
-    : mConnection(std::move(connection)), mWindow(window) {}
+X11ChildWindow::X11ChildWindow(std::unique_ptr<Connection> connection, std::uint32_t parent, std::uint32_t window,
+                               Size parentSize, Size size)
+    : mConnection(std::move(connection)), mParent(parent), mWindow(window), mParentSize(parentSize), mToldSize(size) {}
+
+std::optional<X11ChildWindow::Size> X11ChildWindow::ParentResized() {
+  while (xcb_generic_event_t* event = xcb_poll_for_event(mConnection->handle)) {
+    if ((event->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY) {
+      const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+      if (configure->window == mParent) mParentSize = {configure->width, configure->height};
+    }
+    std::free(event);
+  }
+  if (mParentSize == mToldSize) return std::nullopt;
+  mToldSize = mParentSize;
+  return mParentSize;
+}
 
 X11ChildWindow::~X11ChildWindow() {
   // The host may have destroyed its window, and ours with it: the request then fails harmlessly.

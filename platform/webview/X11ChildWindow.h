@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace qt {
 
@@ -18,15 +20,24 @@ class X11ChildWindow {
   X11ChildWindow(const X11ChildWindow&) = delete;
   X11ChildWindow& operator=(const X11ChildWindow&) = delete;
 
+  using Size = std::pair<int, int>;  // width, height
+
   std::uint32_t Id() const { return mWindow; }
   void Resize(int width, int height);
+  // The parent's size, when it differs from the window's size at its making or from the size this
+  // last returned (hosts that add room of their own around the size asked for). Never blocks.
+  std::optional<Size> ParentResized();
 
  private:
   struct Connection;
-  X11ChildWindow(std::unique_ptr<Connection> connection, std::uint32_t window);
+  X11ChildWindow(std::unique_ptr<Connection> connection, std::uint32_t parent, std::uint32_t window, Size parentSize,
+                 Size size);
 
   std::unique_ptr<Connection> mConnection;
+  std::uint32_t mParent;
   std::uint32_t mWindow;
+  Size mParentSize;  // as its last resize left it
+  Size mToldSize;
 };
 
 }  // namespace qt

@@ -1,4 +1,5 @@
 #include "tests/vst3/Vst3BundleFixture.h"
+#include "tests/vst3/WellFormedEdits.h"
 #include "tools/host/MemoryStream.h"
 
 #include <chrono>
@@ -6,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 #include <thread>
 
@@ -77,6 +79,46 @@ TEST_F(Vst3BundleTest, AHostSettingALinkLeaderHearsOfTheFollowerOnItsOwnThread) 
     EXPECT_NEAR(edits[1].value, c.followerValue, 1e-12);
     EXPECT_EQ(controller.getParamNormalized(c.follower), edits[1].value);
   }
+}
+
+// A host that plays back a leader's and its follower's lanes also sets the block's values on the
+// controller (Ardour does, on its UI thread, with the transport stopped). That follower is the
+// host's own value: an edit of it would be written over its lane (in Touch, at the playhead) after
+// the page's gesture wrote the page's value there. Which of the two queues comes first does not
+// matter. A follower that only the leader's automation moved is still told.
+TEST_F(Vst3BundleTest, AHostSettingALeaderItAutomatesHearsOfNoFollowerItAutomatesToo) {
+  auto instance = NewPreparedInstance(2);
+  Vst::IEditController& controller = *instance->Controller();
+  Planar block(2, 64);
+  const auto playBack = [&](std::vector<std::pair<Vst::ParamID, double>> lanes) {
+    ParameterChanges changes;
+    for (const auto& [id, value] : lanes) changes.Add(id, 0, value);
+    return instance->Process(block.Pointers(), block.Pointers(), 64, &changes, nullptr);
+  };
+  struct Case {
+    std::vector<std::pair<Vst::ParamID, double>> lanes;
+    double leader;
+  };
+  const Case cases[] = {
+      {{{kPositiveCeiling, 0.69}, {kNegativeCeiling, 0.69}}, 0.69},
+      {{{kNegativeCeiling, 0.4}, {kPositiveCeiling, 0.4}}, 0.4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "lanes at " << c.leader);
+    ASSERT_EQ(playBack(c.lanes), kResultOk);
+    instance->Handler().Clear();
+    ASSERT_EQ(controller.setParamNormalized(kPositiveCeiling, c.leader), kResultOk);
+    EXPECT_TRUE(instance->Handler().Edits().empty());
+    EXPECT_DOUBLE_EQ(controller.getParamNormalized(kNegativeCeiling), c.leader);
+  }
+
+  ASSERT_EQ(playBack({{kPositiveCeiling, 0.25}}), kResultOk);
+  instance->Handler().Clear();
+  ASSERT_EQ(controller.setParamNormalized(kPositiveCeiling, 0.25), kResultOk);
+  const auto edits = instance->Handler().Edits();
+  ASSERT_EQ(edits.size(), 3u);
+  EXPECT_TRUE(WellFormedEdits(edits, kNegativeCeiling, std::this_thread::get_id()));
+  EXPECT_NEAR(edits[1].value, 0.25, 1e-12);
 }
 
 TEST_F(Vst3BundleTest, EditsOutsideProcessAreEachWrappedInBeginAndEnd) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "effect/ParamIndex.h"
@@ -22,6 +23,7 @@
 #include "tests/vst3/WellFormedEdits.h"
 #include "tools/host/ComponentHandler.h"
 #include "tools/host/HostApplication.h"
+#include "tools/host/ParameterChanges.h"
 
 namespace qt {
 namespace {
@@ -209,6 +211,43 @@ TEST_F(Vst3PageEditsTest, ADoubleClickIsOneGesturePerParameterAroundTheReset) {
     }
     EXPECT_EQ(calls, gesture) << id;
   }
+}
+
+// A host playing back both ceilings' lanes (Ardour, transport stopped, lanes in Touch) brings their
+// values with every block and sets the leader's on the controller too. As the page's drag of the
+// leader ends, the host's controller may hear the leader's lane again before a block has brought
+// it: the follower that value moves is the host's own, and an edit of it would be written over the
+// follower's lane at the playhead, after the page's value.
+TEST_F(Vst3PageEditsTest, TheHostsPlaybackOfALeaderAsThePagesDragEndsReportsNoFollower) {
+  Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample64, 64, 48000.0};
+  ASSERT_EQ(mEffect->setupProcessing(setup), kResultOk);
+  ASSERT_EQ(mEffect->setActive(true), kResultOk);
+  ASSERT_EQ(mEffect->setProcessing(true), kResultOk);
+  const auto playBack = [this](double ceiling) {
+    host::ParameterChanges lanes;
+    lanes.Add(kPositiveCeiling, 0, ceiling);
+    lanes.Add(kNegativeCeiling, 0, ceiling);
+    Vst::ProcessData block;
+    block.numSamples = 0;  // parameters only
+    block.inputParameterChanges = &lanes;
+    return mEffect->process(block);
+  };
+  ASSERT_EQ(playBack(0.5), kResultOk);
+  PagePosts(R"({"msg":"BPCFUI","paramIdx":3})");
+  PagePosts(R"({"msg":"SPVFUI","paramIdx":3,"value":0.3})");
+  PagePosts(R"({"msg":"EPCFUI","paramIdx":3})");
+  RunOnEditorThread([] {});
+  mEffect->RunHostCalls();
+  EXPECT_TRUE(host::WellFormedEdits(mHandler->Edits(), kNegativeCeiling));
+  mHandler->Clear();
+
+  ASSERT_EQ(mEffect->setParamNormalized(kPositiveCeiling, 0.5), kResultOk);  // ahead of its block
+  EXPECT_TRUE(mHandler->Edits().empty());
+  ASSERT_EQ(playBack(0.5), kResultOk);
+  ASSERT_EQ(mEffect->setParamNormalized(kPositiveCeiling, 0.5), kResultOk);
+  EXPECT_TRUE(mHandler->Edits().empty());
+  ASSERT_EQ(mEffect->setProcessing(false), kResultOk);
+  ASSERT_EQ(mEffect->setActive(false), kResultOk);
 }
 
 }  // namespace
