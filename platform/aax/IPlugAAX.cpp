@@ -30,7 +30,9 @@ std::string ParamId(int paramIdx) { return std::to_string(paramIdx + 1); }
 IPlugAAX::IPlugAAX(const InstanceInfo& info, const PluginConfig& config)
     : IPlugAPIBase(WithEditorLoop(info, SharedEditorThread::Loop()), config),
       IPlugProcessor(config),
-      mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCall& call) { MakeHostCall(call); }) {}
+      mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCall& call) { MakeHostCall(call); }) {
+  SetHostCalls(mHostCalls);
+}
 
 IPlugAAX::~IPlugAAX() = default;
 
@@ -260,7 +262,7 @@ void IPlugAAX::OnViewCreated(AAX_IViewContainer& container, const MakeWebView& m
 
 // What the page changed reaches the host here, on its thread, and what it touched is released.
 void IPlugAAX::OnViewRemoved() {
-  CloseEditorOnHost(mHostCalls);
+  CloseEditorOnHost();
   if (IPlugAAXView_Interface* view = GetEmbeddedAaxView()) view->SetViewContainer(nullptr);
 }
 

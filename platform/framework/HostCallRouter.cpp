@@ -46,14 +46,35 @@ void HostCallRouter::Submit(Entry entry) {
     entry.forUiThread = entry.uiThreadOnly || (onEditorThread && (mWaitForUiThread || mEditorClosing));
     if (entry.forUiThread) {
       if (entry.uiThreadOnly && !mWaitForUiThread) return;
+      entry.held = onEditorThread && mPageMessageOpen;
       mWaiting.push_back(entry);
-      wakeUp = mWaitForUiThread;
+      wakeUp = mWaitForUiThread && !entry.held;
     } else if (!onEditorThread || EditorThreadMayMake(entry)) {
       mWaiting.push_back(entry);
       wakeUp = Drain(lock, std::this_thread::get_id() == mUiThread) && mWaitForUiThread;
     }
   }
   if (wakeUp) WakeUpUiThread();
+}
+
+void HostCallRouter::BeginPageMessage() {
+  std::lock_guard lock(mMutex);
+  mPageMessageOpen = true;
+}
+
+void HostCallRouter::EndPageMessage() {
+  bool wakeUp = false;
+  {
+    std::lock_guard lock(mMutex);
+    mPageMessageOpen = false;
+    wakeUp = mWaitForUiThread && std::any_of(mWaiting.begin(), mWaiting.end(), [](const Entry& e) { return e.held; });
+    ReleaseHeld();
+  }
+  if (wakeUp) WakeUpUiThread();
+}
+
+void HostCallRouter::ReleaseHeld() {
+  for (Entry& entry : mWaiting) entry.held = false;
 }
 
 bool HostCallRouter::EditorThreadMayMake(const Entry& entry) const {
@@ -89,7 +110,9 @@ void HostCallRouter::MakeCalls(std::unique_lock<std::mutex>& lock, std::uint64_t
   while (mDrainTurn == turn && mInstanceLive) {
     if (mNextCall == mMaking.size()) {
       const auto next = std::find_if(mWaiting.begin(), mWaiting.end(),
-                                     [onUiThread](const Entry& entry) { return onUiThread || !entry.forUiThread; });
+                                     [onUiThread](const Entry& entry) {
+                                       return !entry.held && (onUiThread || !entry.forUiThread);
+                                     });
       if (next == mWaiting.end()) return;
       const Entry entry = *next;
       mWaiting.erase(next);
@@ -140,6 +163,10 @@ void HostCallRouter::EndEditorClose(CloseDeadline deadline) {
   mEditorClosing = false;
   mWaitForUiThread = false;
   std::erase_if(mWaiting, [](const Entry& entry) { return entry.uiThreadOnly; });
+  // A page message still under way past the close's bound reaches the host no further: what it
+  // reported so far is made here.
+  mPageMessageOpen = false;
+  ReleaseHeld();
   mWaiting.push_back({.step = Entry::Step::kPageGone, .forUiThread = true});
   // What waits is made here, after a call under way on any thread (which would make it next, past
   // what is for this thread), or in its place once the deadline has passed.

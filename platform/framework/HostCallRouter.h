@@ -56,6 +56,11 @@ class HostCallRouter {
   // then no moment is safe for it (sizes of the open editor).
   void RouteToUiThreadOnly(const Call& call);
 
+  // Editor thread, around one message of the page: what it reports for the host's UI thread is
+  // made there as a whole, never in part (a leader's value without the follower it moved).
+  void BeginPageMessage();
+  void EndPageMessage();
+
   // Host UI thread, as the host opens the editor: whether it calls back on that thread, which is
   // the host's UI thread from now on.
   void OpenEditor(bool hostCallsBackOnUiThread);
@@ -96,6 +101,8 @@ class HostCallRouter {
     bool uiThreadOnly = false;
     // Made only by the host's UI thread (or the editor's closer, which is on it).
     bool forUiThread = false;
+    // Part of a page message still being reported: made once it is whole.
+    bool held = false;
   };
 
   void Submit(Entry entry);
@@ -113,6 +120,7 @@ class HostCallRouter {
   void LeaveTheCallUnderWayBehind();
   // With the lock held.
   bool EditorThreadMayMake(const Entry& entry) const;
+  void ReleaseHeld();
   void StepsOf(const Entry& entry, std::vector<Call>& calls);
   void WakeUpUiThread();
 
@@ -130,6 +138,7 @@ class HostCallRouter {
   std::size_t mNextCall = 0;
   std::thread::id mUiThread;
   bool mWaitForUiThread = false;
+  bool mPageMessageOpen = false;
   bool mEditorClosing = false;
   bool mEditorOpen = false;
   bool mInstanceLive = true;

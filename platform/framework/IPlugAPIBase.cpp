@@ -64,13 +64,13 @@ EditorLoop::TimerId IPlugAPIBase::AddEditorTimer(EditorLoop::Duration period, Ed
   return mEditorLoop.AddTimer(period, Holding(std::move(tick)), this);
 }
 
-void IPlugAPIBase::CloseEditorOnHost(HostCallRouter& hostCalls) {
+void IPlugAPIBase::CloseEditorOnHost() {
   const CloseDeadline deadline = CloseDeadlineFromNow();
-  hostCalls.BeginEditorClose();
+  mHostCalls->BeginEditorClose();
   StopPageTraffic();
   mEditorLoop.RemoveOwner(PageOwner(), deadline);
   PostToEditor([this] { CloseEditor(); });
-  hostCalls.EndEditorClose(deadline);
+  mHostCalls->EndEditorClose(deadline);
 }
 
 void IPlugAPIBase::OnEditorNotice() {}
@@ -164,6 +164,18 @@ void IPlugAPIBase::RequestHostEditorSize(int, int) {}
 
 void IPlugAPIBase::SendParameterValueFromUI(int paramIdx, double normalized) {
   if (!IsParamIndex(paramIdx)) return;
+  // Ended however the message ends.
+  struct PageMessage {
+    HostCallRouter* hostCalls;
+    explicit PageMessage(HostCallRouter* calls) : hostCalls(calls) {
+      if (hostCalls != nullptr) hostCalls->BeginPageMessage();
+    }
+    ~PageMessage() {
+      if (hostCalls != nullptr) hostCalls->EndPageMessage();
+    }
+    PageMessage(const PageMessage&) = delete;
+    PageMessage& operator=(const PageMessage&) = delete;
+  } message(mHostCalls);
   SetParamFromNormalized(paramIdx, normalized);
   IParam& param = ParamAt(paramIdx);
   StoreParamValue(param, ParamFromNormalized(param, normalized));

@@ -100,14 +100,17 @@ class IPlugAPIBase : public IPluginBase {
   // editor thread.
   virtual MakeWebView EditorProcessWebView(std::uint32_t window);
   void OpenEditorInWindow(std::uint32_t window);
-  // Wrappers, on the host's UI thread as it closes the editor, with the instance's host calls: the
-  // page's messages are dropped from now on, its queued tasks are discarded, and the web view
+  // Wrappers, at construction: the instance's calls into the host, which the editor's page reports
+  // to and its close ends.
+  void SetHostCalls(HostCallRouter& hostCalls) { mHostCalls = &hostCalls; }
+  // Wrappers, on the host's UI thread as it closes the editor: the page's messages are dropped from
+  // now on, its queued tasks are discarded, and the web view
   // closes on the editor thread. A task of the page that runs is waited for, so that what it
   // reported is complete (its host calls wait for this thread); then what waits for the host is
   // made here and every gesture it heard begin ends. The waits end at one deadline, kCloseWait
   // away: a task or call still held in the host then (by a lock of its own around the close)
   // is left behind and reaches the host no more for the page.
-  void CloseEditorOnHost(HostCallRouter& hostCalls);
+  void CloseEditorOnHost();
 
   // Any thread, lock-free and without a system call (the audio thread): OnEditorNotice runs on the
   // editor thread at the loop's next look for notices, once however often it was raised meanwhile.
@@ -119,7 +122,8 @@ class IPlugAPIBase : public IPluginBase {
   void OnEditorClosed() override;
 
   // The page moved a control: the normalised setter, the store rule once more with the same value,
-  // then the editor-side notice. Begin and end of a change go to the host. Editor thread.
+  // then the editor-side notice; the host hears of the value with the follower it moved, at once.
+  // Begin and end of a change go to the host. Editor thread.
   void SendParameterValueFromUI(int paramIdx, double normalized) override;
   void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
   void EndInformHostOfParamChangeFromUI(int paramIdx) override;
@@ -157,6 +161,7 @@ class IPlugAPIBase : public IPluginBase {
   EditorLoop::Task Holding(EditorLoop::Task task);
 
   EditorLoop& mEditorLoop;
+  HostCallRouter* mHostCalls = nullptr;
   // Set while a preset the page asked for is restored.
   ThreadMark mEditorRestoreThread;
   const char mPageTasks = 0;

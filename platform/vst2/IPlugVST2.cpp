@@ -44,6 +44,7 @@ IPlugVST2::IPlugVST2(const InstanceInfo& info, const PluginConfig& config)
       mRecord(MakeRecord(*this, Latency(), Config().hasEditor && EditorCanOpen())),
       mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCall& call) { MakeHostCall(call); }),
       mChannels(mRecord.numInputs) {
+  SetHostCalls(mHostCalls);
   mRecord.object = this;
   mRecord.dispatcher = &DispatchEntry;
   // Hosts that still use the accumulating call clear the outputs first, so replacing serves them too.

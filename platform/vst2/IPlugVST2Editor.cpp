@@ -70,7 +70,7 @@ void IPlugVST2::FollowHostWindow() {
 // What the page changed reaches the host here, and a drag it could not finish ends.
 void IPlugVST2::CloseEditorWindow() {
   if (!std::exchange(mEditorOnHost, false)) return;
-  CloseEditorOnHost(mHostCalls);
+  CloseEditorOnHost();
   mEditorWindow.reset();
 }
 

@@ -46,6 +46,7 @@ IPlugVST3::IPlugVST3(const InstanceInfo& info, const PluginConfig& config)
       IPlugProcessor(config),
       mToldValues(std::make_unique<RelaxedAtomic<double>[]>(static_cast<std::size_t>(NParams()))),
       mHostCalls(NParams(), IPlugAPIBase::Loop(), [this](const HostCall& call) { MakeHostCall(call); }) {
+  SetHostCalls(mHostCalls);
   ForgetToldValues();
 }
 
@@ -430,7 +431,7 @@ void IPlugVST3::OnViewAttached(vst3::Vst3EditorView& view, std::uint32_t window,
 
 // What the page changed reaches the host here, and a drag it could not finish ends.
 void IPlugVST3::OnViewRemoved() {
-  CloseEditorOnHost(mHostCalls);
+  CloseEditorOnHost();
   mView = nullptr;
 }
 

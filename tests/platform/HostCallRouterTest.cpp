@@ -165,6 +165,24 @@ TEST_F(HostCallRouterTest, UiThreadOnlyCallsAreDroppedWhenTheHostDoesNotCallBack
   EXPECT_EQ(Take(), (Texts{"size"}));
 }
 
+// A page message that moves a leader and its follower reaches the host's UI thread as a whole: a
+// turn of that thread in the middle of it makes none of it.
+TEST_F(HostCallRouterTest, APageMessageReachesTheHostsUiThreadAsAWhole) {
+  mRouter.OpenEditor(/*hostCallsBackOnUiThread=*/true);
+  Texts midway;
+  OnEditorThread([&] {
+    mRouter.BeginPageMessage();
+    Report(mRouter, {"B 0", "V 0"});
+    mRouter.RunQueued();  // the host's UI thread, between the leader's report and the follower's
+    midway = Take();
+    Report(mRouter, {"V 1"});
+    mRouter.EndPageMessage();
+  });
+  EXPECT_TRUE(midway.empty());
+  mRouter.RunQueued();
+  EXPECT_EQ(Take(), (Texts{"begin 0", "value 0", "begin 1", "value 1"}));
+}
+
 TEST_F(HostCallRouterTest, MarkedLatencyChangesAreToldOnceEach) {
   mRouter.TellPendingLatency();
   mRouter.MarkLatencyChanged();

@@ -138,9 +138,10 @@ class Vst3PageEditsTest : public ::testing::Test {
   RecordingWebView* mPage = nullptr;
 };
 
-// The page moved a link leader, the host has heard the leader's edit, and the editor thread is held
-// (a hook) before it reports the follower until the host's close of the view waits for it. When the
-// close returns the host's values equal the plug-in's and every gesture it heard begin has ended.
+// The page moved a link leader and the editor thread is held (a hook) after it reported the leader,
+// before the follower, until the host's close of the view waits for it. A turn of the host's run
+// loop meanwhile makes nothing of the half-reported message. When the close returns the host's
+// values equal the plug-in's and every gesture it heard begin has ended.
 TEST_F(Vst3PageEditsTest, AViewClosedBetweenTheLeadersReportAndTheFollowersLeavesTheHostWhole) {
   Signal leaderReported;
   std::atomic<bool> closeReturned{false};
@@ -155,8 +156,8 @@ TEST_F(Vst3PageEditsTest, AViewClosedBetweenTheLeadersReportAndTheFollowersLeave
   PagePosts(R"({"msg":"BPCFUI","paramIdx":3})");
   PagePosts(R"({"msg":"SPVFUI","paramIdx":3,"value":0.4})");
   ASSERT_TRUE(leaderReported.Wait());
-  mEffect->RunHostCalls();  // the host's run loop takes up the leader's edit now
-  ASSERT_EQ(mHandler->Edits().size(), 2u) << "begin and value of the leader";
+  mEffect->RunHostCalls();  // the host's run loop turns now
+  EXPECT_TRUE(mHandler->Edits().empty()) << "the leader's value went to the host without its follower";
   mEffect->OnViewRemoved();  // as the view's removal does
   closeReturned.store(true);
 
