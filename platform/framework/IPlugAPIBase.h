@@ -104,12 +104,11 @@ class IPlugAPIBase : public IPluginBase {
   // to and its close ends.
   void SetHostCalls(HostCallRouter& hostCalls) { mHostCalls = &hostCalls; }
   // Wrappers, on the host's UI thread as it closes the editor: the page's messages are dropped from
-  // now on, its queued tasks are discarded, and the web view
-  // closes on the editor thread. A task of the page that runs is waited for, so that what it
-  // reported is complete (its host calls wait for this thread); then what waits for the host is
-  // made here and every gesture it heard begin ends. The waits end at one deadline, kCloseWait
-  // away: a task or call still held in the host then (by a lock of its own around the close)
-  // is left behind and reaches the host no more for the page.
+  // now on, its queued tasks are discarded, and the web view closes on the editor thread. A task of
+  // the page that runs is waited for, so that what it reported is complete (its host calls wait for
+  // this thread); then what waits for the host is made here and every gesture it heard begin ends.
+  // The waits end at one deadline, kCloseWait away: a task or call still held in the host then (by
+  // a lock of its own around the close) is left behind and reaches the host no more for the page.
   void CloseEditorOnHost();
 
   // Any thread, lock-free and without a system call (the audio thread): OnEditorNotice runs on the
